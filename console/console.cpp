@@ -1,0 +1,121 @@
+// Console operations over the screen model and a backend.
+#include "console/console.h"
+
+#include <cstdlib>
+
+volatile std::sig_atomic_t g_console_break = 0;
+
+namespace {
+
+void ExitProgram(int status) { std::exit(status); }
+
+}  // namespace
+
+void ConsoleInit(Console& c, ConsoleBackend* backend) {
+  ScreenReset(c.screen);
+  c.backend = backend;
+  c.pending_scan = -1;
+  c.break_flag = &g_console_break;
+  c.stop = ExitProgram;
+  c.writes = 0;
+}
+
+void ConsoleCheckBreak(Console& c) {
+  if (!*c.break_flag) return;
+  // Cleared first, so that writing the "^C" below does not come back here.
+  *c.break_flag = 0;
+  c.backend->DropKeys();
+  c.pending_scan = -1;
+  ScreenPut(c.screen, '^');
+  ScreenPut(c.screen, 'C');
+  ScreenPut(c.screen, 13);
+  ScreenPut(c.screen, 10);
+  c.backend->Present(c.screen, true);
+  c.stop(255);
+}
+
+void MoveCursor(Console& c, int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  c.screen.column = column;
+  c.screen.row = row;
+}
+
+int CursorRow(const Console& c) { return c.screen.row; }
+
+int CursorColumn(const Console& c) { return c.screen.column; }
+
+void SetForeground(Console& c, int colour) {
+  uint8_t background = c.screen.attribute & 0x70;
+  if (colour >= 16) {
+    c.screen.attribute = static_cast<uint8_t>(background | (colour & 15) | kBlinkBit);
+  } else {
+    c.screen.attribute = static_cast<uint8_t>(background | (colour & 15));
+  }
+}
+
+void SetBackground(Console& c, int colour) {
+  c.screen.attribute = static_cast<uint8_t>((c.screen.attribute & 0x8F) | ((colour & 7) << 4));
+}
+
+uint8_t CurrentAttribute(const Console& c) { return c.screen.attribute; }
+
+void ClearScreen(Console& c) {
+  ConsoleCheckBreak(c);
+  ScreenClear(c.screen);
+}
+
+void ClearToLineEnd(Console& c) {
+  ConsoleCheckBreak(c);
+  ScreenClearToLineEnd(c.screen);
+}
+
+void PutChar(Console& c, uint8_t character, int width) {
+  for (int i = 1; i < width; ++i) ConsoleWrite(c, ' ');
+  ConsoleCheckBreak(c);
+  if (character == 7) {
+    ScreenPut(c.screen, 7);
+    c.backend->Present(c.screen, true);
+    c.backend->Bell();
+    return;
+  }
+  ConsoleWrite(c, character);
+}
+
+void PutText(Console& c, const std::string& text) {
+  for (unsigned char ch : text) PutChar(c, ch);
+}
+
+void PutNumber(Console& c, long value) { PutText(c, std::to_string(value)); }
+
+void NewLine(Console& c) {
+  ConsoleWrite(c, 13);
+  ConsoleWrite(c, 10);
+}
+
+bool KeyAvailable(Console& c) {
+  ConsoleCheckBreak(c);
+  return c.pending_scan >= 0 || c.backend->KeyWaiting();
+}
+
+uint8_t ReadKey(Console& c) {
+  ConsoleCheckBreak(c);
+  if (c.pending_scan >= 0) {
+    uint8_t scan = static_cast<uint8_t>(c.pending_scan);
+    c.pending_scan = -1;
+    return scan;
+  }
+  Key key = c.backend->WaitForKey(c.screen);
+  ConsoleCheckBreak(c);
+  if (key.code == 0) c.pending_scan = key.scan;
+  return key.code;
+}
+
+int GetTextMode(Console& c) { return c.backend->GetMode(); }
+
+void SetTextMode(Console& c, int mode) {
+  c.backend->SetMode(mode);
+  c.screen.attribute = 0x07;
+  ScreenClear(c.screen);
+}
+
+void ConsoleShow(Console& c) { c.backend->Present(c.screen, true); }

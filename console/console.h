@@ -1,0 +1,116 @@
+// The console the whole program draws on: the 80x25 screen model, the key
+// reader with the PC's two-code convention for keys without a character, and
+// Ctrl-Break. What is behind it (a real terminal, no terminal at all, or a
+// script of keys in a test) is a ConsoleBackend.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+#include "console/screen.h"
+
+// One key as a PC keyboard delivers it: a character code, or code 0 and the
+// scan code of a key without a character (cursor and function keys).
+struct Key {
+  uint8_t code;
+  uint8_t scan;
+};
+
+// Scan codes of the keys the program acts on.
+enum ScanCode : uint8_t {
+  kScanF1 = 59,
+  kScanF9 = 67,
+  kScanF10 = 68,
+  kScanHome = 71,
+  kScanUp = 72,
+  kScanPageUp = 73,
+  kScanLeft = 75,
+  kScanRight = 77,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanPageDown = 81,
+  kScanInsert = 82,
+  kScanDelete = 83,
+  kScanCtrlLeft = 115,
+  kScanCtrlRight = 116,
+  kScanF11 = 133,
+  kScanF12 = 134,
+};
+
+// What the console needs from the world outside the program.
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Shows the screen, then blocks until a key comes.
+  virtual Key WaitForKey(const Screen& screen) = 0;
+  // Whether a key is waiting to be read.
+  virtual bool KeyWaiting() = 0;
+  // Forgets every key typed but not yet read.
+  virtual void DropKeys() = 0;
+  // Makes what is shown match the screen model. With `now` false the backend
+  // may skip the frame when it presented very recently.
+  virtual void Present(const Screen& screen, bool now) = 0;
+  // Sounds the bell.
+  virtual void Bell() = 0;
+  // A message nobody may see on the screen (an error box with no terminal).
+  virtual void Notice(const std::string& text) { (void)text; }
+  // Whether a person can see the screen and answer key prompts.
+  virtual bool Interactive() const = 0;
+  // Text mode: the terminal state, saved and restored.
+  virtual int GetMode() { return 3; }
+  virtual void SetMode(int mode) { (void)mode; }
+};
+
+// Set from the SIGINT handler: Ctrl-C acts as the PC's Ctrl-Break.
+extern volatile std::sig_atomic_t g_console_break;
+
+struct Console {
+  Screen screen;
+  ConsoleBackend* backend;
+  int pending_scan;                             // scan code owed to the next read, or -1
+  volatile std::sig_atomic_t* break_flag;       // Ctrl-Break requested
+  void (*stop)(int status);                     // ends the program after Ctrl-Break
+  uint32_t writes;                              // counts writes between presents
+};
+
+// A console on this backend: cleared, light grey on black, nothing pending.
+// Ctrl-Break reads g_console_break and ends the program with std::exit.
+void ConsoleInit(Console& console, ConsoleBackend* backend);
+
+void MoveCursor(Console& console, int column, int row);
+int CursorRow(const Console& console);
+int CursorColumn(const Console& console);
+void SetForeground(Console& console, int colour);
+void SetBackground(Console& console, int colour);
+uint8_t CurrentAttribute(const Console& console);
+void ClearScreen(Console& console);
+void ClearToLineEnd(Console& console);
+void PutChar(Console& console, uint8_t character, int width = 0);
+void PutText(Console& console, const std::string& text);
+void PutNumber(Console& console, long value);
+void NewLine(Console& console);
+bool KeyAvailable(Console& console);
+uint8_t ReadKey(Console& console);
+int GetTextMode(Console& console);
+void SetTextMode(Console& console, int mode);
+
+// Asks the backend to show the screen now.
+void ConsoleShow(Console& console);
+
+// Runs the Ctrl-Break stop when one was requested.
+void ConsoleCheckBreak(Console& console);
+
+// The one character write of the generator's inner loop, kept inline.
+inline void ConsoleWrite(Console& console, uint8_t character) {
+  if (*console.break_flag) ConsoleCheckBreak(console);
+  if (character == 7) {
+    PutChar(console, character);
+    return;
+  }
+  ScreenPut(console.screen, character);
+  if (++console.writes >= 512) {
+    console.writes = 0;
+    console.backend->Present(console.screen, false);
+  }
+}

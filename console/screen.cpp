@@ -1,0 +1,116 @@
+// The 80x25 screen model: the editing operations on the grid.
+#include "console/screen.h"
+
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace {
+
+void BlankRow(Screen& s, int row_index) {
+  std::memset(s.chars[row_index], ' ', kScreenColumns);
+  std::memset(s.attrs[row_index], s.attribute, kScreenColumns);
+}
+
+// Cursor one row down; on the last row the screen scrolls instead.
+void LineFeed(Screen& s) {
+  if (s.row < kScreenRows) {
+    ++s.row;
+  } else {
+    ScreenScroll(s);
+  }
+}
+
+}  // namespace
+
+void ScreenReset(Screen& s) {
+  s.attribute = 0x07;
+  s.bells = 0;
+  s.changes = 0;
+  ScreenClear(s);
+}
+
+void ScreenScroll(Screen& s) {
+  std::memmove(s.chars[0], s.chars[1], sizeof(s.chars) - kScreenColumns);
+  std::memmove(s.attrs[0], s.attrs[1], sizeof(s.attrs) - kScreenColumns);
+  BlankRow(s, kScreenRows - 1);
+  ++s.changes;
+}
+
+void ScreenPut(Screen& s, uint8_t code) {
+  switch (code) {
+    case 7:
+      ++s.bells;
+      return;
+    case 8:
+      if (s.column > 1) --s.column;
+      return;
+    case 13:
+      s.column = 1;
+      return;
+    case 10:
+      LineFeed(s);
+      return;
+    default:
+      break;
+  }
+  s.chars[s.row - 1][s.column - 1] = code;
+  s.attrs[s.row - 1][s.column - 1] = s.attribute;
+  ++s.changes;
+  if (s.column < kScreenColumns) {
+    ++s.column;
+  } else {
+    s.column = 1;
+    LineFeed(s);
+  }
+}
+
+void ScreenClear(Screen& s) {
+  for (int r = 0; r < kScreenRows; ++r) BlankRow(s, r);
+  s.column = 1;
+  s.row = 1;
+  ++s.changes;
+}
+
+void ScreenClearToLineEnd(Screen& s) {
+  int from = s.column - 1;
+  std::memset(&s.chars[s.row - 1][from], ' ', kScreenColumns - from);
+  std::memset(&s.attrs[s.row - 1][from], s.attribute, kScreenColumns - from);
+  ++s.changes;
+}
+
+std::string ScreenRowText(const Screen& s, int row) {
+  int end = kScreenColumns;
+  const uint8_t* cells = s.chars[row - 1];
+  while (end > 0 && (cells[end - 1] == ' ' || cells[end - 1] == 0 || cells[end - 1] == 255)) --end;
+  std::string out;
+  for (int c = 0; c < end; ++c) out += Cp437Glyph(cells[c]);
+  return out;
+}
+
+std::string ScreenText(const Screen& s) {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    out += ScreenRowText(s, r);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string ScreenAttributes(const Screen& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(kScreenRows * (2 * kScreenColumns + 1));
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      out += kHex[s.attrs[r][c] >> 4];
+      out += kHex[s.attrs[r][c] & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+uint8_t ScreenAttributeAt(const Screen& s, int column, int row) { return s.attrs[row - 1][column - 1]; }
+
+uint8_t ScreenCharAt(const Screen& s, int column, int row) { return s.chars[row - 1][column - 1]; }

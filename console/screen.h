@@ -1,0 +1,58 @@
+// The 80x25 text screen as plain data: code page 437 characters, attribute
+// bytes, a cursor and the current attribute. Writing, wrapping, scrolling and
+// clearing happen here; nothing in this file knows about terminals or escape
+// sequences.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+// Attribute byte: bits 0-3 foreground, bits 4-6 background, bit 7 blink.
+constexpr uint8_t kBlinkBit = 0x80;
+
+struct Screen {
+  uint8_t chars[kScreenRows][kScreenColumns];
+  uint8_t attrs[kScreenRows][kScreenColumns];
+  int column;         // cursor, 1..80
+  int row;            // cursor, 1..25
+  uint8_t attribute;  // colours of every write, clear and scroll
+  uint32_t bells;     // how often character 7 has been written
+  uint64_t changes;   // grows with every change, so a presenter can skip idle frames
+};
+
+// Blank screen in light grey on black, cursor at (1, 1).
+void ScreenReset(Screen& screen);
+
+// Writes one character at the cursor: 7 rings, 8 steps left, 13 goes to
+// column 1, 10 goes down (scrolling on row 25); every other code is shown and
+// the cursor moves right, wrapping past column 80 and scrolling past (80, 25).
+void ScreenPut(Screen& screen, uint8_t code);
+
+// Moves every row up one; the new bottom row is blank in the current colours.
+void ScreenScroll(Screen& screen);
+
+// Every cell blank in the current colours, cursor to (1, 1).
+void ScreenClear(Screen& screen);
+
+// Blanks from the cursor to column 80; the cursor stays.
+void ScreenClearToLineEnd(Screen& screen);
+
+// The characters as UTF-8 text: 25 lines, trailing blanks removed, each
+// ending in '\n'. Tests compare it with fixtures.
+std::string ScreenText(const Screen& screen);
+
+// One row's characters as UTF-8 (row 1..25), trailing blanks removed.
+std::string ScreenRowText(const Screen& screen, int row);
+
+// The attributes as 25 lines of 80 cells, each two hex digits
+// (background-and-blink digit, foreground digit), each line ending in '\n'.
+std::string ScreenAttributes(const Screen& screen);
+
+// The attribute of the cell at (column, row).
+uint8_t ScreenAttributeAt(const Screen& screen, int column, int row);
+
+// The character code at (column, row).
+uint8_t ScreenCharAt(const Screen& screen, int column, int row);

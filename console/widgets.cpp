@@ -1,0 +1,81 @@
+// Screen widgets, drawn only through the console operations.
+#include "console/widgets.h"
+
+void GetColors(const Console& c, uint8_t& background, uint8_t& foreground) {
+  uint8_t attribute = CurrentAttribute(c);
+  background = (attribute >> 4) & 7;
+  foreground = static_cast<uint8_t>((attribute & 15) | (attribute & kBlinkBit));
+}
+
+void SetColors(Console& c, uint8_t background, uint8_t foreground) {
+  SetBackground(c, background);
+  SetForeground(c, foreground);
+}
+
+void WriteText(Console& c, const std::string& text) {
+  PutText(c, text);
+  ConsoleShow(c);
+}
+
+uint8_t WaitKey(Console& c) { return ReadKey(c); }
+
+namespace {
+
+void PutAt(Console& c, int column, int row, uint8_t character) {
+  MoveCursor(c, column, row);
+  WriteText(c, std::string(1, static_cast<char>(character)));
+}
+
+}  // namespace
+
+void DrawFrame(Console& c, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t background,
+               uint8_t foreground) {
+  uint8_t saved_background, saved_foreground;
+  GetColors(c, saved_background, saved_foreground);
+  SetColors(c, background, foreground);
+  for (int row = y + 1; row <= y + h; ++row) {
+    MoveCursor(c, x, row);
+    WriteText(c, std::string(w, ' '));
+  }
+  PutAt(c, x, y, 201);
+  PutAt(c, x + w, y, 187);
+  PutAt(c, x, y + h, 200);
+  PutAt(c, x + w, y + h, 188);
+  for (int i = 1; i <= w - 1; ++i) {
+    PutAt(c, x + i, y, 205);
+    PutAt(c, x + i, y + h, 205);
+  }
+  for (int i = 1; i <= h - 1; ++i) {
+    PutAt(c, x, y + i, 186);
+    PutAt(c, x + w, y + i, 186);
+  }
+  SetColors(c, saved_background, saved_foreground);
+}
+
+void ShowMessage(Console& c, const std::string& message, uint8_t background, uint8_t foreground,
+                 uint8_t row) {
+  std::string text = message;
+  if (text.size() > static_cast<size_t>(kMessageRoom)) {
+    // Keep both ends readable: the start of a long name and the words after it.
+    size_t tail = kMessageRoom / 2;
+    size_t head = kMessageRoom - 3 - tail;
+    text = message.substr(0, head) + "..." + message.substr(message.size() - tail);
+  }
+  int n = static_cast<int>(text.size());
+  int x = (80 - (n + 4)) / 2 + 1;
+  DrawFrame(c, static_cast<uint8_t>(x), row, static_cast<uint8_t>(n + 4), 2, background, foreground);
+  MoveCursor(c, x + 2, row + 1);
+  uint8_t saved_background, saved_foreground;
+  GetColors(c, saved_background, saved_foreground);
+  SetColors(c, background, foreground);
+  WriteText(c, text);
+  SetColors(c, saved_background, saved_foreground);
+}
+
+void ReportError(Console& c, const std::string& text) {
+  c.backend->Notice(text);
+  DrawFrame(c, 1, 22, 79, 3, 0, 0);
+  ShowMessage(c, text, 4, 15, 23);
+  WriteText(c, std::string(1, '\a'));
+  WaitKey(c);
+}

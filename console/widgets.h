@@ -1,0 +1,38 @@
+// The small drawing vocabulary every screen is built from: colours, a text
+// at the cursor, a key wait, the double-line box, a message centred in a box
+// and the red error box. Each returns with the colours it found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+// The current colours as a pair: background 0..7; foreground 0..15, plus 128
+// when blink is on. Handing the pair to SetColors restores the attribute.
+void GetColors(const Console& console, uint8_t& background, uint8_t& foreground);
+void SetColors(Console& console, uint8_t background, uint8_t foreground);
+
+// Writes the text at the cursor and makes it visible.
+void WriteText(Console& console, const std::string& text);
+
+// One key code; a key without a character gives 0 and leaves its scan code
+// for the next read.
+uint8_t WaitKey(Console& console);
+
+// A filled double-line box over columns x..x+w and rows y..y+h.
+void DrawFrame(Console& console, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t background,
+               uint8_t foreground);
+
+// A one-line message centred in a box whose top border is on `row`; the text
+// stands on row + 1 and the cursor is left just after it. A text too long for
+// the screen (over 75 characters) is shortened in the middle with "...".
+void ShowMessage(Console& console, const std::string& text, uint8_t background,
+                 uint8_t foreground, uint8_t row);
+
+// The red error box on rows 23..25 over a blanked bottom area, the bell, and
+// a key wait. The box stays on the screen.
+void ReportError(Console& console, const std::string& text);
+
+// The longest message that fits the screen in a box.
+constexpr int kMessageRoom = 75;

@@ -1,0 +1,38 @@
+// The state of one run of the program, owned by main and passed to every
+// part that reads or changes it.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "generation/random.h"
+#include "generation/settings.h"
+#include "generation/stereogram.h"
+
+struct Program {
+  Console console;
+  Settings settings;
+  Palette palette;
+  CharacterSet charset;
+  EscapeTable escapes;
+  RowBuffer row_buffer;
+  RandomSource* random;
+  bool quit;
+};
+
+// The start-up sequence: screen cleared white on black, escape texts filled,
+// set 1 active, widths at their defaults, names empty, palette number 0 (the
+// command line and its validation then fill in the defaults).
+// `console` must already be initialised; `random` must outlive the program.
+void ProgramStartUp(Program& program, RandomSource* random);
+
+// Fills set 13 by asking for a message (the menu's prompt) or a standard set.
+void BuildCharacterSet(Program& program, int number);
+
+// Reads the program's arguments (argv[1] on) into the settings and active
+// sets, then applies the defaults and validation.
+void ParseCommandLine(Program& program, int argc, const char* const* argv);
+
+// Everything after the start-up layer: dispatch to the usage screens, batch
+// generation or the menu, then the exit sequence. Returns the exit status.
+int ProgramEntry(Program& program, int argc, const char* const* argv);

@@ -1,0 +1,66 @@
+// The program entry: start-up, dispatch and the exit sequence.
+#include <cstdio>
+#include <cstring>
+
+#include "console/menu.h"
+#include "console/usage.h"
+#include "console/widgets.h"
+#include "generation/program.h"
+
+void ProgramStartUp(Program& p, RandomSource* random) {
+  p.random = random;
+  SetColors(p.console, 0, 15);
+  ClearScreen(p.console);
+  p.quit = false;
+  FillEscapeTable(p.escapes);
+  BuildStandardCharacterSet(p.charset, 1);
+  p.settings = Settings{};
+  p.settings.charset_number = 1;
+  p.settings.view_width = kDefaultViewWidth;
+  p.settings.save_width = kDefaultSaveWidth;
+  p.settings.palette_number = 0;
+  p.settings.fusion_marks = false;
+  p.row_buffer = RowBuffer{};
+}
+
+void BuildCharacterSet(Program& p, int number) {
+  if (number == kCustomCharacterSet) {
+    PromptCustomMessage(p);
+  } else {
+    BuildStandardCharacterSet(p.charset, number);
+  }
+}
+
+namespace {
+
+void ExitSequence(Program& p) {
+  SetForeground(p.console, 15);
+  SetBackground(p.console, 0);
+  ClearScreen(p.console);
+  ConsoleShow(p.console);
+}
+
+}  // namespace
+
+int ProgramEntry(Program& p, int argc, const char* const* argv) {
+  if (argc > 1 && std::strcmp(argv[1], "-h") == 0) {
+    ShowUsage(p.console);
+    ExitSequence(p);
+    return 0;
+  }
+  ParseCommandLine(p, argc, argv);
+  int status = 0;
+  if (argc > 2) {
+    status = GenerateStereogram(p, p.settings.input_path, p.settings.output_path);
+  } else if (!p.console.backend->Interactive()) {
+    // With nobody to answer it the menu would wait for ever.
+    std::fprintf(stderr,
+                 "zemta: the settings menu needs a terminal; "
+                 "give an input and an output name to generate without one\n");
+    status = 2;
+  } else {
+    RunMenu(p);
+  }
+  ExitSequence(p);
+  return status;
+}

@@ -1,0 +1,45 @@
+// The random source of the palette and character draws. The program seeds a
+// Mersenne twister from the clock; tests script the values.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // A value in 0..n-1; n is at least 1.
+  virtual int Next(int n) = 0;
+};
+
+class ClockRandom : public RandomSource {
+ public:
+  // Seeded from the time of day.
+  ClockRandom();
+  explicit ClockRandom(uint32_t seed) : engine_(seed) {}
+  int Next(int n) override {
+    // Lemire's multiply-shift: uniform enough for picking colours and letters.
+    return static_cast<int>((static_cast<uint64_t>(engine_()) * static_cast<uint32_t>(n)) >> 32);
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// Plays back a list of values (each taken modulo n); after the list it gives 0.
+class ScriptedRandom : public RandomSource {
+ public:
+  explicit ScriptedRandom(std::vector<int> values = {}) : values_(std::move(values)) {}
+  int Next(int n) override {
+    ++draws_;
+    if (position_ >= values_.size()) return 0;
+    return values_[position_++] % n;
+  }
+  int draws() const { return draws_; }
+
+ private:
+  std::vector<int> values_;
+  size_t position_ = 0;
+  int draws_ = 0;
+};

@@ -1,0 +1,62 @@
+// The one settings record, the colour palettes and the character sets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Ranges and defaults of the settings.
+constexpr int kPaletteCount = 14;
+constexpr int kCharacterSetCount = 13;  // 13 is the custom message
+constexpr int kCustomCharacterSet = 13;
+constexpr int kDefaultViewWidth = 79;
+constexpr int kMinViewWidth = 30;
+constexpr int kMaxViewWidth = 80;
+constexpr int kDefaultSaveWidth = 79;
+constexpr int kMinSaveWidth = 25;
+constexpr int kMaxSaveWidth = 255;
+inline const char* const kDefaultInputName = "YIN_YANG.RAW";
+inline const char* const kDefaultOutputName = "DEFAULT.3D";
+
+struct Settings {
+  // Names as shown and stored: upper-cased.
+  std::string input_name;
+  std::string output_name;
+  // The same names as the user typed them, under which the files are opened.
+  std::string input_path;
+  std::string output_path;
+  int16_t palette_number;
+  int16_t view_width;
+  int16_t save_width;
+  bool fusion_marks;
+  int16_t charset_number;
+};
+
+// Stores a file name as typed and in its shown, upper-cased form.
+void SetInputName(Settings& settings, const std::string& typed);
+void SetOutputName(Settings& settings, const std::string& typed);
+
+// The active colour list: a draw takes entry random(count).
+struct Palette {
+  uint8_t colours[8];
+  int count;
+};
+
+// The active character list: a draw takes entry random(count).
+struct CharacterSet {
+  uint8_t chars[258];
+  int count;
+};
+
+// Fills the palette for numbers 1..14; any other number leaves it unchanged.
+void BuildPalette(Palette& palette, int number);
+
+// Fills the set for numbers 1..12; any other number leaves it unchanged.
+// (Set 13, the custom message, is filled by the caller.)
+void BuildStandardCharacterSet(CharacterSet& set, int number);
+
+// Makes the set hold the characters of a message, in order.
+void SetCustomCharacters(CharacterSet& set, const std::string& message);
+
+// Names the menu shows, for 1..14 and 1..13; an empty text otherwise.
+const char* PaletteName(int number);
+const char* CharacterSetName(int number);

@@ -1,0 +1,31 @@
+// zemta: turns a depth map of digits into a random-character autostereogram
+// saved as an ANSI text file, drawing the picture on an 80x25 text console.
+#include <cstdlib>
+#include <memory>
+
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "console/terminal_backend.h"
+#include "generation/program.h"
+#include "generation/random.h"
+#include "support/shutdown.h"
+
+namespace {
+
+// The run's state lives outside main's frame so that the shutdown, which runs
+// at exit, still finds the console and its backend.
+Program g_program;
+HeadlessBackend g_headless;
+std::unique_ptr<ConsoleBackend> g_terminal;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_terminal = OpenTerminal();
+  ConsoleInit(g_program.console, g_terminal ? g_terminal.get() : &g_headless);
+  SupportStartUp(g_program.console, argc > 0 ? argv[0] : "");
+  ClockRandom random;
+  ProgramStartUp(g_program, &random);
+  int status = ProgramEntry(g_program, argc, argv);
+  std::exit(status);
+}
