@@ -1,0 +1,180 @@
+// The usage pages: each page as the 80x25 screen shows it while it waits for
+// its key, compared with a fixture; which keys continue; the plain-text form
+// when there is no terminal.
+#include "console/usage.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/headless_backend.h"
+#include "console/scripted_backend.h"
+#include "console/widgets.h"
+#include "support/shutdown.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(ZEMTA_TEST_DATA) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The fixture's first `count` lines.
+std::string FirstLines(const std::string& text, int count) {
+  size_t end = 0;
+  for (int i = 0; i < count; ++i) end = text.find('\n', end) + 1;
+  return text.substr(0, end);
+}
+
+// The screen as it stood at each key wait that reached the backend.
+struct Pause {
+  std::string text;
+  std::string attributes;
+  int column;
+  int row;
+};
+
+class PauseRecorder : public ScriptedBackend {
+ public:
+  using ScriptedBackend::ScriptedBackend;
+  Key WaitForKey(const Screen& screen) override {
+    pauses.push_back({ScreenText(screen), ScreenAttributes(screen), screen.column, screen.row});
+    return ScriptedBackend::WaitForKey(screen);
+  }
+  std::vector<Pause> pauses;
+};
+
+// Every cell white on black.
+std::string AllWhiteOnBlack() {
+  std::string line;
+  for (int i = 0; i < kScreenColumns; ++i) line += "0F";
+  std::string out;
+  for (int i = 0; i < kScreenRows; ++i) out += line + "\n";
+  return out;
+}
+
+// The console as the start-up leaves it: cleared, white on black.
+void StartUpScreen(Console& console) {
+  SetColors(console, 0, 15);
+  ClearScreen(console);
+}
+
+}  // namespace
+
+TEST(ShowUsage, ShowsBothPagesAsTabled) {
+  PauseRecorder keys("ab");
+  Console console;
+  ConsoleInit(console, &keys);
+  StartUpScreen(console);
+
+  ShowUsage(console);
+
+  ASSERT_EQ(keys.pauses.size(), 2u);
+  const Pause& one = keys.pauses[0];
+  const Pause& two = keys.pauses[1];
+  EXPECT_EQ(one.text, Fixture("usage_page1.txt"));
+  EXPECT_EQ(two.text, Fixture("usage_page2.txt"));
+  // The cursor waits just after each prompt: row 23, then row 18.
+  EXPECT_EQ(one.column, 29);
+  EXPECT_EQ(one.row, 23);
+  EXPECT_EQ(two.column, 29);
+  EXPECT_EQ(two.row, 18);
+  // No colour changes on either page.
+  EXPECT_EQ(one.attributes, AllWhiteOnBlack());
+  EXPECT_EQ(two.attributes, AllWhiteOnBlack());
+  EXPECT_EQ(keys.remaining(), 0u);
+  EXPECT_EQ(keys.overruns(), 0);
+  // The colours in force are left as they were.
+  EXPECT_EQ(CurrentAttribute(console), 0x0F);
+}
+
+TEST(ShowUsage, TheNumberListsLineUpOnTheirBrackets) {
+  // Every list entry's "]" stands in column 8 and column 27: seven rows of
+  // palettes, six of character sets.
+  const struct {
+    const char* name;
+    int rows;
+  } pages[] = {{"usage_page1.txt", 7}, {"usage_page2.txt", 6}};
+  for (const auto& page : pages) {
+    std::istringstream lines(Fixture(page.name));
+    std::string line;
+    int entries = 0;
+    while (std::getline(lines, line)) {
+      if (line.size() < 8 || line[7] != ']') continue;
+      ++entries;
+      EXPECT_EQ(line.find(']', 8), 26u) << line;
+    }
+    EXPECT_EQ(entries, page.rows) << page.name;
+  }
+}
+
+TEST(ShowUsage, AnyKeyContinues) {
+  // Each script holds the two keys of the two pauses and one more that must
+  // stay unread.
+  const std::string scripts[] = {
+      std::string("\r\rZ"), std::string("\x1b q"), std::string("\x03\x7fZ"),
+      std::string("\xff\x01Z", 3), std::string("Qh!"),
+  };
+  for (const std::string& script : scripts) {
+    PauseRecorder keys(script);
+    Console console;
+    ConsoleInit(console, &keys);
+    StartUpScreen(console);
+    ShowUsage(console);
+    EXPECT_EQ(keys.pauses.size(), 2u);
+    EXPECT_EQ(keys.remaining(), 1u);
+    EXPECT_EQ(ScreenText(console.screen), Fixture("usage_page2.txt"));
+  }
+}
+
+TEST(ShowUsage, ExtendedKeyAtPageOneAlsoPassesPageTwo) {
+  // F1 arrives as 0 and then its scan code; the scan code answers the second
+  // pause, so the backend is asked for one key only.
+  PauseRecorder keys(std::string("\0;x", 3));
+  Console console;
+  ConsoleInit(console, &keys);
+  StartUpScreen(console);
+
+  ShowUsage(console);
+
+  ASSERT_EQ(keys.pauses.size(), 1u);
+  EXPECT_EQ(keys.pauses[0].text, Fixture("usage_page1.txt"));
+  EXPECT_EQ(ScreenText(console.screen), Fixture("usage_page2.txt"));
+  EXPECT_EQ(keys.remaining(), 1u);
+}
+
+TEST(ShowUsage, WithoutATerminalPrintsThePagesAsPlainText) {
+  HeadlessBackend headless;
+  Console console;
+  ConsoleInit(console, &headless);
+  StartUpScreen(console);
+
+  testing::internal::CaptureStdout();
+  ShowUsage(console);
+  std::string printed = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(printed, FirstLines(Fixture("usage_page1.txt"), 22) +
+                         FirstLines(Fixture("usage_page2.txt"), 17));
+  // The screen nobody sees is left alone.
+  EXPECT_EQ(ScreenText(console.screen), std::string(kScreenRows, '\n'));
+}
+
+TEST(ShowUsage, WithoutATerminalAFailedWriteIsARunTimeError) {
+  EXPECT_EXIT(
+      {
+        static HeadlessBackend headless;
+        static Console console;
+        ConsoleInit(console, &headless);
+        if (std::freopen("/dev/full", "w", stdout) == nullptr) _exit(90);
+        ShowUsage(console);
+        _exit(0);
+      },
+      testing::ExitedWithCode(kRunTimeWriteError), testing::Eq("Runtime error 101 at ShowUsage.\n"));
+}
