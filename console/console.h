@@ -114,3 +114,13 @@ inline void ConsoleWrite(Console& console, uint8_t character) {
     console.backend->Present(console.screen, false);
   }
 }
+
+// Shows a picture cell: every code as its glyph, control codes included.
+inline void ConsoleWriteGlyph(Console& console, uint8_t character) {
+  if (*console.break_flag) ConsoleCheckBreak(console);
+  ScreenPutGlyph(console.screen, character);
+  if (++console.writes >= 512) {
+    console.writes = 0;
+    console.backend->Present(console.screen, false);
+  }
+}

@@ -54,6 +54,10 @@ void ScreenPut(Screen& s, uint8_t code) {
     default:
       break;
   }
+  ScreenPutGlyph(s, code);
+}
+
+void ScreenPutGlyph(Screen& s, uint8_t code) {
   s.chars[s.row - 1][s.column - 1] = code;
   s.attrs[s.row - 1][s.column - 1] = s.attribute;
   ++s.changes;

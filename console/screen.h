@@ -31,6 +31,10 @@ void ScreenReset(Screen& screen);
 // the cursor moves right, wrapping past column 80 and scrolling past (80, 25).
 void ScreenPut(Screen& screen, uint8_t code);
 
+// Shows any code, control codes included, as its glyph and moves right,
+// wrapping and scrolling like an ordinary character.
+void ScreenPutGlyph(Screen& screen, uint8_t code);
+
 // Moves every row up one; the new bottom row is blank in the current colours.
 void ScreenScroll(Screen& screen);
 

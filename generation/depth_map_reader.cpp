@@ -1,0 +1,132 @@
+// Depth-map reading with its line-end rules, through a block buffer.
+#include "generation/depth_map_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+constexpr char kEndOfFile = 26;
+
+// On a file system that tells letter cases apart, a map named MAP.RAW may
+// have been saved as map.raw: find the entry whose name matches ignoring case.
+std::string FindIgnoringCase(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return {};
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return {};
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+    // Several names may match: take the smallest, so the choice is stable.
+    if (best.empty() || best > entry->d_name) best = entry->d_name;
+  }
+  closedir(dir);
+  if (best.empty()) return {};
+  return slash == std::string::npos ? best : directory + best;
+}
+
+// Fills the buffer when it is used up. Returns 0 or the error code; at the
+// end of the file the buffer stays empty.
+int Fill(DepthMapReader& r) {
+  if (r.position < r.length) return 0;
+  r.position = 0;
+  r.length = 0;
+  for (;;) {
+    ssize_t n = read(r.fd, r.buffer, sizeof(r.buffer));
+    if (n >= 0) {
+      r.length = static_cast<size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+}  // namespace
+
+int DepthMapOpen(DepthMapReader& r, const std::string& path) {
+  r.position = 0;
+  r.length = 0;
+  r.at_marker = false;
+  if (path.empty()) {
+    r.fd = STDIN_FILENO;
+    r.owns_fd = false;
+    return 0;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    std::string other = FindIgnoringCase(path);
+    if (!other.empty()) fd = open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) errno = ENOENT;
+  }
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return EISDIR;
+  }
+  r.fd = fd;
+  r.owns_fd = true;
+  return 0;
+}
+
+int DepthMapAtEnd(DepthMapReader& r, bool& at_end) {
+  at_end = true;
+  if (r.at_marker) return 0;
+  int status = Fill(r);
+  if (status != 0) return status;
+  if (r.length == 0) return 0;
+  if (r.buffer[r.position] == kEndOfFile) {
+    r.at_marker = true;
+    return 0;
+  }
+  at_end = false;
+  return 0;
+}
+
+int DepthMapReadLine(DepthMapReader& r, char* line, int& length) {
+  length = 0;
+  if (r.at_marker) return 0;
+  for (;;) {
+    int status = Fill(r);
+    if (status != 0) return status;
+    if (r.length == 0) return 0;
+    char c = r.buffer[r.position];
+    if (c == kEndOfFile) {
+      r.at_marker = true;
+      return 0;
+    }
+    ++r.position;
+    if (c == '\n') return 0;
+    if (c == '\r') {
+      // One LF right after a CR belongs to the same line end.
+      status = Fill(r);
+      if (status != 0) return status;
+      if (r.position < r.length && r.buffer[r.position] == '\n') ++r.position;
+      return 0;
+    }
+    if (length < kMaxLineLength) line[length++] = c;
+  }
+}
+
+int DepthMapClose(DepthMapReader& r) {
+  if (!r.owns_fd) return 0;
+  r.owns_fd = false;
+  return close(r.fd) == 0 ? 0 : errno;
+}
+
+bool DepthMapIdentity(const DepthMapReader& r, unsigned long& device, unsigned long& inode) {
+  struct stat st;
+  if (fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  device = static_cast<unsigned long>(st.st_dev);
+  inode = static_cast<unsigned long>(st.st_ino);
+  return true;
+}

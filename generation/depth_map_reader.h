@@ -1,0 +1,38 @@
+// Reads a depth map one line at a time. A line ends at CR (one LF right
+// after it belongs to the same line end), at a bare LF, or at character 26,
+// which also ends the file. Of a longer line the first 255 characters are
+// kept and the rest is skipped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+constexpr int kMaxLineLength = 255;
+
+struct DepthMapReader {
+  int fd;
+  bool owns_fd;         // false for the standard input
+  bool at_marker;       // character 26 was read: nothing follows
+  size_t position;
+  size_t length;
+  char buffer[1 << 16];
+};
+
+// Opens the map for reading: an empty name is the standard input. A name that
+// does not exist is looked up in its directory ignoring letter case.
+// Directories are refused. Returns 0 or the error code.
+int DepthMapOpen(DepthMapReader& reader, const std::string& path);
+
+// Whether the map is at its end. Returns 0 or the error code of the read.
+int DepthMapAtEnd(DepthMapReader& reader, bool& at_end);
+
+// Reads one line (at most 255 characters kept) and moves to the start of the
+// next. Returns 0 or the error code; `length` holds what was read either way.
+int DepthMapReadLine(DepthMapReader& reader, char* line, int& length);
+
+// Closes the map (the standard input stays open). Returns 0 or the error code.
+int DepthMapClose(DepthMapReader& reader);
+
+// The device and inode of the open map, for telling whether another name is
+// the same file. False when the map is not a regular file.
+bool DepthMapIdentity(const DepthMapReader& reader, unsigned long& device, unsigned long& inode);

@@ -1,0 +1,314 @@
+// The stereogram generator. For every depth-map line it synthesises one
+// picture row column by column: a random strip of S columns, then columns
+// that repeat the column S to their left, S shrinking where the surface comes
+// nearer and growing, with fresh random columns, where it recedes. Every
+// column is drawn on the console and appended, with its colour escape, to the
+// pending file line, which is written out whenever its byte count nears the
+// save width and at the row end.
+#include "generation/stereogram.h"
+
+#include <cstring>
+#include <memory>
+
+#include "console/widgets.h"
+#include "generation/ansi_writer.h"
+#include "generation/depth_map_reader.h"
+#include "generation/program.h"
+#include "support/shutdown.h"
+#include "support/text.h"
+
+void FillEscapeTable(EscapeTable& t) {
+  static const char kColourDigits[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  for (int i = 0; i < 8; ++i) {
+    const char text[5] = {27, '[', '3', kColourDigits[i], 'm'};
+    std::memcpy(t.colour[i], text, 5);
+  }
+  std::memcpy(t.bold_on, "\x1b[1m", 4);
+  std::memcpy(t.reset, "\x1b[0m", 4);
+  std::memcpy(t.clear, "\x1b[2J", 4);
+}
+
+namespace {
+
+constexpr const char* kInputOpenError = "ERROR: Unable to Open Input file.";
+constexpr const char* kOutputOpenError = "ERROR: Unable to Open Output file.";
+constexpr const char* kWriteError = "ERROR: Unable to write to Output file.";
+constexpr const char* kEndTestError = "ERROR: Reading Input  file.";
+constexpr const char* kReadError = "ERROR: Unable to read from Input file.";
+
+// The text pending for the current output-file line and the byte count the
+// split test reads (which may run one ahead of the text's length).
+struct LineBuffer {
+  char text[256];
+  int length;
+  int16_t count;
+};
+
+// Everything one run of the generator keeps.
+struct Generation {
+  Program& program;
+  Console& console;
+  const Settings& settings;
+  const CharacterSet& set;
+  AnsiWriter output;
+  DepthMapReader input;
+  LineBuffer line;
+  int16_t separation;
+  bool bright;
+  int last_status;
+  bool write_failed;
+  bool read_failed;
+};
+
+void Append(LineBuffer& line, const char* bytes, int count) {
+  int room = static_cast<int>(sizeof(line.text)) - line.length;
+  if (count > room) count = room;
+  std::memcpy(line.text + line.length, bytes, static_cast<size_t>(count));
+  line.length += count;
+}
+
+// Records the status of a file write and reports a failure.
+void CheckWrite(Generation& g, int status) {
+  g.last_status = status;
+  if (status != 0) {
+    g.write_failed = true;
+    ReportError(g.console, kWriteError);
+  }
+}
+
+void WriteFileLine(Generation& g) {
+  CheckWrite(g, AnsiWrite(g.output, g.line.text, static_cast<size_t>(g.line.length)));
+  CheckWrite(g, AnsiLineEnd(g.output));
+}
+
+int PaletteDraw(Generation& g) {
+  const Palette& palette = g.program.palette;
+  return palette.colours[g.program.random->Next(palette.count)];
+}
+
+uint8_t CharacterDraw(Generation& g) { return g.set.chars[g.program.random->Next(g.set.count)]; }
+
+// Shows the cell at x on the console and appends its escapes and character.
+void EmitColumn(Generation& g, int x) {
+  const Cell cell = g.program.row_buffer.cells[x];
+  SetForeground(g.console, cell.colour);
+  // The preview is a picture: control codes in a message show as glyphs.
+  ConsoleWriteGlyph(g.console, cell.character);
+  const EscapeTable& escapes = g.program.escapes;
+  LineBuffer& line = g.line;
+  if (cell.colour > 7 && !g.bright) {
+    Append(line, escapes.bold_on, 4);
+    g.bright = true;
+    line.count = static_cast<int16_t>(line.count + 4);
+  }
+  if (cell.colour < 8 && g.bright) {
+    Append(line, escapes.reset, 4);
+    g.bright = false;
+    line.count = static_cast<int16_t>(line.count + 4);
+  }
+  char bytes[6];
+  std::memcpy(bytes, escapes.colour[(cell.colour & 0xFF) % 8], 5);
+  bytes[5] = static_cast<char>(cell.character);
+  Append(line, bytes, 6);
+}
+
+// Starts a continuation file line: cursor up, then forward over the columns
+// of this row written so far.
+void StartContinuation(LineBuffer& line, int columns) {
+  char prefix[16];
+  int n = 0;
+  prefix[n++] = 27;
+  prefix[n++] = '[';
+  prefix[n++] = 'A';
+  prefix[n++] = 27;
+  prefix[n++] = '[';
+  char digits[8];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + columns % 10);
+    columns /= 10;
+  } while (columns > 0);
+  while (d > 0) prefix[n++] = digits[--d];
+  prefix[n++] = 'C';
+  std::memcpy(line.text, prefix, static_cast<size_t>(n));
+  line.length = n;
+  line.count = static_cast<int16_t>(n);
+}
+
+// After every column: the column's 6 bytes are counted, and the pending file
+// line is written out when one more column could take it past the save width.
+void AfterColumn(Generation& g, int columns_done) {
+  g.line.count = static_cast<int16_t>(g.line.count + 6);
+  if (g.line.count >= g.settings.save_width - 10) {
+    WriteFileLine(g);
+    StartContinuation(g.line, columns_done);
+  }
+}
+
+// RowBuffer[x] := RowBuffer[x - S]. With S of 1 or more this reads a column
+// already made in this row. A separation of 0 or below (a map whose depths
+// rise by more than S) would read the current or a later column: such a cell
+// keeps what it holds, and nothing is read outside the row.
+void CopyColumn(Generation& g, int x) {
+  int from = x - g.separation;
+  if (from < 0 || from >= 80) return;
+  g.program.row_buffer.cells[x] = g.program.row_buffer.cells[from];
+}
+
+void GenerateRow(Generation& g, char* depth) {
+  Cell* cells = g.program.row_buffer.cells;
+  const bool custom = g.settings.charset_number == kCustomCharacterSet;
+  const int view_width = g.settings.view_width;
+  int x = 0;
+  int k = 1;
+  int i = 0;
+  while (x <= view_width - 1) {
+    if (x < g.separation) {
+      int colour = PaletteDraw(g);
+      uint8_t character;
+      if (custom) {
+        character = g.set.chars[i];
+        i = (i + 1) % g.set.count;
+      } else {
+        character = CharacterDraw(g);
+      }
+      cells[x] = Cell{static_cast<int16_t>(colour), character};
+      EmitColumn(g, x);
+      ++x;
+    } else {
+      if (depth[k] == ' ') depth[k] = '0';
+      int d = k > 1 ? static_cast<unsigned char>(depth[k - 1]) - static_cast<unsigned char>(depth[k]) : 0;
+      if (d < 0) {
+        g.separation = static_cast<int16_t>(g.separation + d);
+        CopyColumn(g, x);
+      } else if (d > 0) {
+        // Fresh random columns where the surface recedes; only the last stays.
+        for (int j = 1; j <= d; ++j) {
+          int colour = PaletteDraw(g);
+          uint8_t character = CharacterDraw(g);
+          cells[x] = Cell{static_cast<int16_t>(colour), character};
+          g.separation = static_cast<int16_t>(g.separation + 1);
+        }
+      } else {
+        CopyColumn(g, x);
+      }
+      EmitColumn(g, x);
+      ++x;
+      ++k;
+    }
+    AfterColumn(g, x);
+  }
+  // Row end. At full width the console wraps by itself, and the file's next
+  // line starts by moving up over the empty line a viewer's wrap leaves.
+  if (view_width < 80) {
+    NewLine(g.console);
+    WriteFileLine(g);
+    g.line.length = 0;
+    g.line.count = 0;
+  } else {
+    WriteFileLine(g);
+    std::memcpy(g.line.text, "\x1b[A", 3);
+    g.line.length = 3;
+    g.line.count = 4;
+  }
+}
+
+void WriteHeader(Generation& g) {
+  const EscapeTable& escapes = g.program.escapes;
+  CheckWrite(g, AnsiWrite(g.output, "\x1b[40m", 5));
+  CheckWrite(g, AnsiWrite(g.output, escapes.clear, 4));
+  CheckWrite(g, AnsiWrite(g.output, escapes.bold_on, 4));
+  CheckWrite(g, AnsiLineEnd(g.output));
+  if (!g.settings.fusion_marks) return;
+  int n = g.settings.view_width / 5;
+  std::string group(static_cast<size_t>(n), ' ');
+  group += 'X';
+  for (int mark = 0; mark < 4; ++mark) {
+    PutText(g.console, group);
+    CheckWrite(g, AnsiWrite(g.output, group.data(), group.size()));
+  }
+  NewLine(g.console);
+  CheckWrite(g, AnsiLineEnd(g.output));
+}
+
+void ReadRows(Generation& g) {
+  char depth[kMaxLineLength + 1 + 80 + 1];
+  for (;;) {
+    bool at_end = true;
+    g.last_status = DepthMapAtEnd(g.input, at_end);
+    if (g.last_status != 0) {
+      // A map that cannot be read any further ends here.
+      g.read_failed = true;
+      ReportError(g.console, kEndTestError);
+      return;
+    }
+    if (at_end) return;
+    int length = 0;
+    int status = DepthMapReadLine(g.input, depth + 1, length);
+    g.last_status = status;
+    if (status != 0) {
+      g.read_failed = true;
+      ReportError(g.console, kReadError);
+    }
+    // Depths are indexed from 1; the line is padded with 80 blanks.
+    std::memset(depth + 1 + length, ' ', 80);
+    GenerateRow(g, depth);
+  }
+}
+
+}  // namespace
+
+GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
+                                  const std::string& output_path) {
+  Console& console = p.console;
+  SetForeground(console, 15);
+  SetBackground(console, 0);
+  ClearScreen(console);
+
+  // An empty custom message draws blanks: a one-blank set keeps every draw
+  // and the strip's walk inside the set.
+  static const CharacterSet kBlankSet = {{' '}, 1};
+  const bool custom = p.settings.charset_number == kCustomCharacterSet;
+  const CharacterSet& set = p.charset.count > 0 ? p.charset : kBlankSet;
+
+  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set, {}, {}, {}, 0, true, 0, false, false});
+  g->separation = 12;
+  if (custom) g->separation = static_cast<int16_t>(set.count);
+  if (g->separation > 20) g->separation = 20;
+
+  if (DepthMapOpen(g->input, input_path) != 0) {
+    ReportError(console, kInputOpenError);
+    return kGenerateFailed;
+  }
+  unsigned long device = 0, inode = 0;
+  bool have_identity = DepthMapIdentity(g->input, device, inode);
+  if (AnsiCreate(g->output, output_path, have_identity, device, inode) != 0) {
+    ReportError(console, kOutputOpenError);
+    if (DepthMapClose(g->input) != 0) RunTimeError(101, "GenerateStereogram");
+    return kGenerateFailed;
+  }
+
+  WriteHeader(*g);
+  g->bright = true;
+  g->line.length = 0;
+  g->line.count = 0;
+  ReadRows(*g);
+
+  // The file must really be on disk before it is called saved.
+  CheckWrite(*g, AnsiFlush(g->output));
+  bool written = !g->write_failed && !g->read_failed;
+  if (g->last_status == 0 && written) {
+    SetForeground(console, 15);
+    SetBackground(console, 0);
+    MoveCursor(console, 1, 25);
+    WriteText(console, "Press Any Key to Continue...");
+    WaitKey(console);
+    MoveCursor(console, 1, 25);
+    ClearToLineEnd(console);
+    ShowMessage(console, UpperCase(output_path) + " successfully saved.  Press Any Key...", 1, 15, 22);
+    WaitKey(console);
+  }
+  if (AnsiClose(g->output) != 0) RunTimeError(101, "GenerateStereogram");
+  if (DepthMapClose(g->input) != 0) RunTimeError(101, "GenerateStereogram");
+  return written ? kGenerateWritten : kGenerateFailed;
+}

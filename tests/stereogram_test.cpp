@@ -1,0 +1,324 @@
+// The generator: the bytes of the picture file, the preview, the error
+// boxes, and the file outcomes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <regex>
+#include <unistd.h>
+
+#include "console/widgets.h"
+#include "generation/stereogram.h"
+#include "support/ansi_viewer.h"
+#include "support/replay.h"
+#include "support/test_program.h"
+
+namespace {
+
+const std::string kEsc = "\x1b";
+const std::string kHeader = kEsc + "[40m" + kEsc + "[2J" + kEsc + "[1m\r\n";
+
+struct Picture {
+  std::string file;
+  GenerateResult result;
+};
+
+// Generates `map` with these command-line options into a temporary file.
+Picture Generate(TestProgram& t, const std::string& map) {
+  TempDir dir;
+  WriteFile(dir.File("map.raw"), map);
+  Picture run;
+  run.result = GenerateStereogram(t.program, dir.File("map.raw"), dir.File("out.3d"));
+  run.file = ReadFile(dir.File("out.3d"));
+  return run;
+}
+
+// The picture as a viewer shows it, from the row after the header line.
+ViewedPicture View(const std::string& file) {
+  if (file.rfind(kHeader, 0) != 0) return ViewedPicture{{}, "no header line"};
+  ViewedPicture picture = ViewAnsi(file);
+  if (!picture.rows.empty()) picture.rows.erase(picture.rows.begin());
+  return picture;
+}
+
+// The file's lines without their CR LF.
+std::vector<std::string> Lines(const std::string& file) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(file.substr(start, end - start));
+  if (start != file.size()) lines.push_back(file.substr(start) + "<no line end>");
+  return lines;
+}
+
+TEST(Stereogram, WorkedExampleOfTheEncoding) {
+  // Smoke is 15, 7, 8: the draws 1,0,0,2,0,0,2 give the colours 7,15,15,8,15,15,8.
+  TestProgram t({"in", "out", "-cHELLO77", "-p6", "-w30"}, {1, 0, 0, 2, 0, 0, 2});
+  Picture run = Generate(t, "\r\n");
+  ASSERT_EQ(run.result, kGenerateWritten);
+  std::vector<std::string> lines = Lines(run.file);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(run.file.substr(0, kHeader.size()), kHeader);
+  const std::string first = kEsc + "[0m" + kEsc + "[37mH" + kEsc + "[1m" + kEsc + "[37mE" + kEsc +
+                            "[37mL" + kEsc + "[30mL" + kEsc + "[37mO" + kEsc + "[37m7" + kEsc +
+                            "[30m7" + kEsc + "[0m" + kEsc + "[37mH" + kEsc + "[1m" + kEsc + "[37mE";
+  EXPECT_EQ(first.size(), 70u);
+  EXPECT_EQ(Visible(lines[1]), Visible(first));
+  EXPECT_EQ(lines[2].substr(0, 7), kEsc + "[A" + kEsc + "[9C");
+  // The console shows the row in the drawn colours, the message repeating.
+  EXPECT_EQ(ScreenRowText(t.screen(), 1), "HELLO77HELLO77HELLO77HELLO77HE");
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 1, 1), 0x07);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 2, 1), 0x0F);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 4, 1), 0x08);
+}
+
+TEST(Stereogram, EmptyMapWritesHeaderAndFusionLineOnly) {
+  TestProgram plain({"in", "out"});
+  EXPECT_EQ(Generate(plain, "").file, kHeader);
+  TestProgram fused({"in", "out", "-fy", "-w30"});
+  EXPECT_EQ(Generate(fused, "").file, kHeader + "      X      X      X      X\r\n");
+  TestProgram wide({"in", "out", "-fyes", "-w80"});
+  std::string group = std::string(16, ' ') + "X";
+  EXPECT_EQ(Generate(wide, "").file, kHeader + group + group + group + group + "\r\n");
+  // With the default width the marks stand in columns 16, 32, 48 and 64.
+  TestProgram shown({"in", "out", "-fY"});
+  Generate(shown, "");
+  EXPECT_EQ(ScreenRowText(shown.screen(), 1), "               X               X               X               X");
+}
+
+TEST(Stereogram, EveryCopiedColumnRepeatsTheColumnSToItsLeft) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> map;
+    int start_separation;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"blank rows", {}, {"", "", ""}, 12, ""},
+      {"step up and down", {}, {"000333000", "000333000"}, 12, ""},
+      {"shape", {"-p3", "-t6"}, {"0011223344332211", "  1122  3344   ", "9"}, 12, ""},
+      {"reference five carries S", {}, {"5", "", ""}, 12, ""},
+      {"custom message", {"-cHELLO77"}, {"", "0120"}, 7, "HELLO77"},
+      {"long custom message", {"-cABCDEFGHIJKLMNOPQRSTUVWXY"}, {"", ""}, 20, "ABCDEFGHIJKLMNOPQRST"},
+      {"full width", {"-w80", "-s40"}, {"0123456789", "98765", ""}, 12, ""},
+      {"narrow save width", {"-s25"}, {"0110", "0220"}, 12, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments{"in", "out"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    std::vector<int> draws;
+    for (int i = 0; i < 5000; ++i) draws.push_back((i * 7919 + 13) % 251);
+    TestProgram t(arguments, draws);
+    std::string map;
+    for (const std::string& line : c.map) map += line + "\r\n";
+    Picture run = Generate(t, map);
+    ViewedPicture picture = View(run.file);
+    ASSERT_EQ(picture.error, "");
+    ReplayResult replay = ReplaySeparation(picture, 0, c.map, t.program.settings.view_width,
+                                           c.start_separation, c.message);
+    EXPECT_EQ(replay.failure, "");
+    EXPECT_GT(replay.copies_checked, 0);
+  }
+}
+
+TEST(Stereogram, SeparationCarriesAcrossRows) {
+  // "000333000": d = -3 at map column 4, S becomes 9, column 15 copies
+  // column 6; d = 3 at map column 7 brings S back to 12.
+  TestProgram t({"in", "out"}, std::vector<int>(2000, 0));
+  std::vector<int> values;
+  for (int i = 0; i < 2000; ++i) values.push_back(i % 9);
+  t.random = ScriptedRandom(values);
+  Picture run = Generate(t, "000333000\r\n");
+  ViewedPicture picture = View(run.file);
+  const auto& row = picture.rows.at(0);
+  EXPECT_EQ(row[15].character, row[6].character);
+  EXPECT_EQ(row[19].character, row[7].character);
+  // A row starting with 5 leaves S larger by 5 for the next rows.
+  ReplayResult replay = ReplaySeparation(View(Generate(t, "5\r\n\r\n").file), 0, {"5", ""}, 79, 12);
+  EXPECT_EQ(replay.failure, "");
+  EXPECT_EQ(replay.final_separation, 17);
+}
+
+TEST(Stereogram, LinesAreSplitBeforeTheSaveWidth) {
+  TestProgram t({"in", "out", "-s25"});
+  Picture run = Generate(t, "0\r\n0\r\n");
+  std::vector<std::string> lines = Lines(run.file);
+  ASSERT_GT(lines.size(), 10u);
+  int continuations = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 24u) << "line " << i;
+    if (lines[i].rfind(kEsc + "[A" + kEsc + "[", 0) == 0) ++continuations;
+  }
+  EXPECT_EQ(continuations, static_cast<int>(lines.size()) - 3);
+  // The picture still reads whole.
+  ViewedPicture picture = View(run.file);
+  EXPECT_EQ(ReplaySeparation(picture, 0, {"0", "0"}, 79, 12).failure, "");
+}
+
+TEST(Stereogram, SplitOnTheLastColumnLeavesOnlyTheCursorMoves) {
+  // Width 30, save width 190: the threshold 180 is reached after column 29
+  // (30 columns of 6 bytes); the colours never change brightness here.
+  TestProgram t({"in", "out", "-w30", "-s190", "-p6"}, std::vector<int>(100, 1));
+  Picture run = Generate(t, "\r\n");
+  std::vector<std::string> lines = Lines(run.file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], kEsc + "[A" + kEsc + "[30C");
+}
+
+TEST(Stereogram, FullWidthRowsStartByMovingUp) {
+  TestProgram t({"in", "out", "-w80", "-s255"});
+  Picture run = Generate(t, "\r\n\r\n\r\n");
+  const std::regex continuation("^\x1b\\[A\x1b\\[[0-9]+C.*");
+  int row_starts_moving_up = 0, rows = 0;
+  for (const std::string& line : Lines(run.file)) {
+    if (std::regex_match(line, continuation)) continue;
+    ++rows;
+    if (line.rfind(kEsc + "[A", 0) == 0) ++row_starts_moving_up;
+  }
+  EXPECT_EQ(rows, 4);  // the header and three rows
+  EXPECT_EQ(row_starts_moving_up, 2);
+  EXPECT_EQ(View(run.file).rows.size(), 3u);
+  // No console line end: the three rows fill rows 1..3 by wrapping.
+  for (int row = 1; row <= 3; ++row) EXPECT_NE(ScreenCharAt(t.screen(), 80, row), ' ');
+  EXPECT_EQ(ScreenRowText(t.screen(), 4), "");
+}
+
+TEST(Stereogram, DepthMapLineEnds) {
+  // CR, CR LF and a bare LF each end a line; character 26 ends the file.
+  struct Case {
+    const char* map;
+    int rows;
+  };
+  const Case cases[] = {
+      {"0\r\n1\r\n", 2}, {"0\r1\r", 2},     {"0\n1\n", 2},       {"0\r\n\n1", 3},
+      {"0\r\r\n1", 3},   {"0\x1a" "1\r\n", 1}, {"\x1a", 0},     {"", 0},
+      {"no end", 1},     {"\n", 1},        {"0\n\r1", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Visible(c.map));
+    TestProgram t({"in", "out", "-w30"});
+    Picture run = Generate(t, c.map);
+    EXPECT_EQ(static_cast<int>(View(run.file).rows.size()), c.rows);
+  }
+}
+
+TEST(Stereogram, ErrorBoxesStandOnTheBottomRows) {
+  TestProgram t({"in", "out"});
+  TempDir dir;
+  EXPECT_EQ(GenerateStereogram(t.program, dir.File("missing.raw"), dir.File("out.3d")), kGenerateFailed);
+  EXPECT_FALSE(FileExists(dir.File("out.3d")));
+  // 33 characters: box columns 22..59, rows 23..25, the text on row 24.
+  // Around it the black box's border, drawn black on black, is invisible.
+  std::string line;
+  for (int i = 0; i < 36; ++i) line += "═";
+  EXPECT_EQ(ScreenRowText(t.screen(), 24),
+            "║" + std::string(20, ' ') + "║ ERROR: Unable to Open Input file.  ║" + std::string(20, ' ') + "║");
+  EXPECT_EQ(ScreenRowText(t.screen(), 23), "║" + std::string(20, ' ') + "╔" + line + "╗" + std::string(20, ' ') + "║");
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 1, 23), 0x00);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 22, 23), 0x4F);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 24, 24), 0x4F);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 1, 22), 0x00);
+  EXPECT_EQ(t.keys.bells(), 1);
+  EXPECT_EQ(t.keys.keys_read(), 1u);
+  EXPECT_EQ(CurrentAttribute(t.console()), 0x0F);
+
+  WriteFile(dir.File("map.raw"), "0\r\n");
+  TestProgram u({"in", "out"});
+  EXPECT_EQ(GenerateStereogram(u.program, dir.File("map.raw"), dir.path + "/no/such/dir/out.3d"),
+            kGenerateFailed);
+  EXPECT_NE(ScreenRowText(u.screen(), 24).find("ERROR: Unable to Open Output file."), std::string::npos);
+}
+
+TEST(Stereogram, SuccessBoxAndTheCompletionPrompt) {
+  TestProgram t({"in", "out"});
+  TempDir dir;
+  WriteFile(dir.File("map.raw"), "0\r\n");
+  t.keys.Type(std::string("\0\x48", 2));  // a cursor key answers both waits
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  GenerateResult result = GenerateStereogram(t.program, "map.raw", "out.3d");
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_EQ(result, kGenerateWritten);
+  EXPECT_EQ(t.keys.remaining(), 0u);
+  EXPECT_EQ(t.keys.overruns(), 0);
+  EXPECT_EQ(ScreenRowText(t.screen(), 25), "");
+  // "OUT.3D successfully saved.  Press Any Key..." is 44 characters: box 17..65.
+  EXPECT_EQ(ScreenRowText(t.screen(), 23).substr(0, 16), std::string(16, ' '));
+  EXPECT_NE(ScreenRowText(t.screen(), 23).find("║ OUT.3D successfully saved.  Press Any Key...  ║"),
+            std::string::npos);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 19, 23), 0x1F);
+}
+
+TEST(Stereogram, AWriteFailureIsNeverReportedAsSuccess) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TestProgram t({"in", "out"});
+  TempDir dir;
+  WriteFile(dir.File("map.raw"), "0\r\n1\r\n");
+  EXPECT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), "/dev/full"), kGenerateFailed);
+  EXPECT_NE(ScreenText(t.screen()).find("ERROR: Unable to write to Output file."), std::string::npos);
+  EXPECT_EQ(ScreenText(t.screen()).find("successfully saved"), std::string::npos);
+  EXPECT_EQ(ScreenText(t.screen()).find("Press Any Key to Continue"), std::string::npos);
+}
+
+TEST(Stereogram, OutputThatIsTheInputIsRefused) {
+  TestProgram t({"in", "out"});
+  TempDir dir;
+  WriteFile(dir.File("map.raw"), "0123\r\n");
+  ASSERT_EQ(symlink(dir.File("map.raw").c_str(), dir.File("link.raw").c_str()), 0);
+  for (const std::string& output : {dir.File("map.raw"), dir.File("link.raw"), dir.path + "/./map.raw"}) {
+    EXPECT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), output), kGenerateFailed);
+    EXPECT_EQ(ReadFile(dir.File("map.raw")), "0123\r\n");
+    EXPECT_NE(ScreenRowText(t.screen(), 24).find("ERROR: Unable to Open Output file."), std::string::npos);
+  }
+}
+
+TEST(Stereogram, NamesAreUsedWhole) {
+  TestProgram t({"in", "out"});
+  TempDir dir;
+  // Two names that agree in their first 79 characters must stay two files.
+  std::string stem = dir.path + "/" + std::string(100, 'n');
+  WriteFile(stem + "-map", "0\r\n");
+  WriteFile(stem + "-other", "keep");
+  EXPECT_EQ(GenerateStereogram(t.program, stem + "-map", stem + "-out"), kGenerateWritten);
+  EXPECT_EQ(ReadFile(stem + "-other"), "keep");
+  EXPECT_EQ(ReadFile(stem + "-out").substr(0, kHeader.size()), kHeader);
+}
+
+TEST(Stereogram, InputNameMatchesIgnoringCase) {
+  TestProgram t({"in", "out"});
+  TempDir dir;
+  WriteFile(dir.File("yin_yang.raw"), "0\r\n");
+  EXPECT_EQ(GenerateStereogram(t.program, dir.File("YIN_YANG.RAW"), dir.File("out.3d")), kGenerateWritten);
+}
+
+TEST(Stereogram, HostileSeparationsStayInsideTheRow) {
+  // Letters rise far above the digits: S goes to 0 and below. An empty
+  // custom message draws blanks.
+  TestProgram t({"in", "out", "-s255"});
+  Picture run = Generate(t, "0zz0\r\n0z\r\n0\r\nz0z0z0\r\n");
+  EXPECT_EQ(run.result, kGenerateWritten);
+  EXPECT_EQ(View(run.file).error, "");
+  TestProgram empty({"in", "out", "-c"});
+  ASSERT_EQ(empty.program.charset.count, 0);
+  Picture blank = Generate(empty, "0\r\n0110\r\n");
+  EXPECT_EQ(blank.result, kGenerateWritten);
+  ViewedPicture picture = View(blank.file);
+  for (const auto& row : picture.rows)
+    for (int x = 0; x < 79; ++x) EXPECT_EQ(row[x].character, ' ');
+}
+
+TEST(Stereogram, ControlBytesOfAMessageGoToTheFileAndShowAsGlyphs) {
+  TestProgram t({"in", "out", std::string("-c\x1b\a\b\r\nAB")});
+  Picture run = Generate(t, "\r\n");
+  EXPECT_NE(run.file.find(kEsc + "[37m\x1b"), std::string::npos);
+  EXPECT_EQ(ScreenCharAt(t.screen(), 1, 1), 27);
+  EXPECT_EQ(ScreenCharAt(t.screen(), 2, 1), 7);
+  EXPECT_EQ(ScreenCharAt(t.screen(), 3, 1), 8);
+  EXPECT_EQ(ScreenCharAt(t.screen(), 4, 1), 13);
+  EXPECT_EQ(ScreenRowText(t.screen(), 2), "");
+  EXPECT_EQ(t.keys.bells(), 0);
+}
+
+}  // namespace
