@@ -1,6 +1,14 @@
 // Screen widgets, drawn only through the console operations.
 #include "console/widgets.h"
 
+std::string ShortenMiddle(const std::string& text, size_t length) {
+  if (text.size() <= length) return text;
+  if (length < 3) return text.substr(0, length);
+  size_t tail = (length - 3) / 2;
+  size_t head = length - 3 - tail;
+  return text.substr(0, head) + "..." + text.substr(text.size() - tail);
+}
+
 void GetColors(const Console& c, uint8_t& background, uint8_t& foreground) {
   uint8_t attribute = CurrentAttribute(c);
   background = (attribute >> 4) & 7;
@@ -54,13 +62,7 @@ void DrawFrame(Console& c, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t b
 
 void ShowMessage(Console& c, const std::string& message, uint8_t background, uint8_t foreground,
                  uint8_t row) {
-  std::string text = message;
-  if (text.size() > static_cast<size_t>(kMessageRoom)) {
-    // Keep both ends readable: the start of a long name and the words after it.
-    size_t tail = kMessageRoom / 2;
-    size_t head = kMessageRoom - 3 - tail;
-    text = message.substr(0, head) + "..." + message.substr(message.size() - tail);
-  }
+  const std::string text = ShortenMiddle(message, kMessageRoom);
   int n = static_cast<int>(text.size());
   int x = (80 - (n + 4)) / 2 + 1;
   DrawFrame(c, static_cast<uint8_t>(x), row, static_cast<uint8_t>(n + 4), 2, background, foreground);

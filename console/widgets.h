@@ -36,3 +36,7 @@ void ReportError(Console& console, const std::string& text);
 
 // The longest message that fits the screen in a box.
 constexpr int kMessageRoom = 75;
+
+// The text cut to `length` characters by replacing its middle with "...",
+// so that both its start and its end stay readable.
+std::string ShortenMiddle(const std::string& text, size_t length);

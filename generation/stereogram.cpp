@@ -305,7 +305,11 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
     WaitKey(console);
     MoveCursor(console, 1, 25);
     ClearToLineEnd(console);
-    ShowMessage(console, UpperCase(output_path) + " successfully saved.  Press Any Key...", 1, 15, 22);
+    // A name too long for the box is shortened in its middle, so that the
+    // message still says what was saved.
+    const std::string saved = " successfully saved.  Press Any Key...";
+    std::string name = ShortenMiddle(UpperCase(output_path), kMessageRoom - saved.size());
+    ShowMessage(console, name + saved, 1, 15, 22);
     WaitKey(console);
   }
   if (AnsiClose(g->output) != 0) RunTimeError(101, "GenerateStereogram");

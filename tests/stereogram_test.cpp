@@ -284,6 +284,11 @@ TEST(Stereogram, NamesAreUsedWhole) {
   EXPECT_EQ(GenerateStereogram(t.program, stem + "-map", stem + "-out"), kGenerateWritten);
   EXPECT_EQ(ReadFile(stem + "-other"), "keep");
   EXPECT_EQ(ReadFile(stem + "-out").substr(0, kHeader.size()), kHeader);
+  // The long name is shortened in its middle so that the success box fits.
+  std::string row = ScreenRowText(t.screen(), 23);
+  EXPECT_EQ(row.substr(0, 5), "║ /");
+  EXPECT_NE(row.find("N-OUT successfully saved.  Press Any Key...  ║"), std::string::npos) << row;
+  EXPECT_NE(row.find("..."), std::string::npos);
 }
 
 TEST(Stereogram, InputNameMatchesIgnoringCase) {
