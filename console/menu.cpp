@@ -1,0 +1,196 @@
+// The settings menu: the settings screen, redrawn whole from the settings on
+// every pass, and the selections that edit the file names, pick a palette
+// and a character set, edit the two widths, switch the fusion marks and
+// create a picture. The menu keeps no state of its own; it changes the
+// program's settings, palette and character set in place.
+#include "console/menu.h"
+
+#include <string>
+
+#include "console/line_editor.h"
+#include "console/widgets.h"
+#include "generation/program.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr uint8_t kWhite = 15;
+constexpr uint8_t kYellow = 14;
+constexpr uint8_t kCyan = 3;
+constexpr uint8_t kBlue = 1;
+constexpr uint8_t kBlack = 0;
+constexpr uint8_t kMessageRow = 22;
+constexpr uint8_t kTitleLeft = 181;   // vertical single and left double
+constexpr uint8_t kTitleRight = 198;  // vertical single and right double
+
+void WriteAt(Console& c, int column, int row, const std::string& text) {
+  MoveCursor(c, column, row);
+  WriteText(c, text);
+}
+
+// Blanks the bottom four rows, black on black, after a prompt.
+void ClearMessageArea(Console& c) { DrawFrame(c, 1, kMessageRow, 79, 3, kBlack, kBlack); }
+
+// Where entry `number` of a pop-up list stands: odd numbers on the left, even
+// on the right, two to a row from row 13, with the ")" always in column 19
+// or 44.
+int EntryColumn(int number) {
+  int bracket = number % 2 == 1 ? 19 : 44;
+  return bracket - static_cast<int>(std::to_string(number).size());
+}
+
+int EntryRow(int number) { return 12 + (number + 1) / 2; }
+
+// Keys "3" and "7": the numbered list over the menu, then the number typed
+// into a two-character field that starts empty. Returns the number moved
+// into 1..count.
+int PickFromList(Console& c, int count, const char* (*name)(int), const std::string& prompt,
+                 int field_column) {
+  DrawFrame(c, 15, 12, 50, 9, kBlue, kWhite);
+  // The entries are written in the menu's white on cyan, so each stands on a
+  // cyan strip inside the blue box.
+  for (int number = 1; number <= count; ++number) {
+    WriteAt(c, EntryColumn(number), EntryRow(number), std::to_string(number) + ") " + name(number));
+  }
+  ShowMessage(c, prompt, kBlue, kWhite, kMessageRow);
+  int number = ReadInteger(EditLine(c, field_column, 23, 2, ""));
+  if (number > count) number = count;
+  if (number < 1) number = 1;
+  return number;
+}
+
+void PickPalette(Program& p) {
+  p.settings.palette_number = static_cast<int16_t>(
+      PickFromList(p.console, kPaletteCount, PaletteName, "Select a palette:   ", 49));
+  BuildPalette(p.palette, p.settings.palette_number);
+  ClearMessageArea(p.console);
+}
+
+void PickCharacterSet(Program& p) {
+  p.settings.charset_number = static_cast<int16_t>(PickFromList(
+      p.console, kCharacterSetCount, CharacterSetName, "Select a character type:   ", 52));
+  BuildCharacterSet(p, p.settings.charset_number);
+  ClearMessageArea(p.console);
+}
+
+// Keys "1" and "2": the name is edited yellow on cyan over the value on
+// show and stored upper-cased, an empty name included. The form as typed is
+// kept for opening the file; a name left as it was keeps the form it was
+// typed in, since the field could only show it upper-cased.
+void EditFileName(Program& p, const std::string& message, int column, int row, int limit,
+                  bool input) {
+  Console& c = p.console;
+  Settings& s = p.settings;
+  ShowMessage(c, message, kBlue, kWhite, kMessageRow);
+  SetForeground(c, kYellow);
+  SetBackground(c, kCyan);
+  const std::string& current = input ? s.input_name : s.output_name;
+  std::string text = EditLine(c, column, row, limit, current);
+  if (text != current) {
+    if (input) {
+      SetInputName(s, text);
+    } else {
+      SetOutputName(s, text);
+    }
+  }
+  ClearMessageArea(c);
+}
+
+// Keys "4" and "5": edited in place in the menu's colours; a number out of
+// range is moved to the nearest bound, and text that is not a number reads
+// as 0 and so becomes the bottom.
+int16_t EditWidth(Console& c, int row, int16_t value, int bottom, int top) {
+  int number = ReadInteger(EditLine(c, 27, row, 3, std::to_string(value)));
+  if (number > top) number = top;
+  if (number < bottom) number = bottom;
+  return static_cast<int16_t>(number);
+}
+
+}  // namespace
+
+uint8_t ShowMenu(Program& p) {
+  Console& c = p.console;
+  const Settings& s = p.settings;
+  SetBackground(c, kBlack);
+  ClearScreen(c);
+  SetColors(c, kCyan, kWhite);
+  DrawFrame(c, 10, 3, 60, 8, kCyan, kWhite);
+  WriteAt(c, 14, 3,
+          std::string(1, static_cast<char>(kTitleLeft)) + "ZEMTA Generator" +
+              std::string(1, static_cast<char>(kTitleRight)));
+
+  WriteAt(c, 12, 4, "1) Input file:");
+  WriteAt(c, 12, 5, "2) Output file:");
+  WriteAt(c, 12, 6, "3) Palette:");
+  WriteAt(c, 12, 7, "4) View Width:");
+  WriteAt(c, 12, 8, "5) Save Width:");
+  WriteAt(c, 12, 9, "6) Fusion X's:");
+  WriteAt(c, 12, 10, "7) Character Types:");
+
+  // A long name is written in full and wraps at column 80.
+  WriteAt(c, 27, 4, s.input_name);
+  WriteAt(c, 28, 5, s.output_name);
+  WriteAt(c, 24, 6, PaletteName(s.palette_number));
+  WriteAt(c, 27, 7, std::to_string(s.view_width));
+  WriteAt(c, 27, 8, std::to_string(s.save_width));
+  WriteAt(c, 27, 9, s.fusion_marks ? "Yes" : "No");
+  WriteAt(c, 32, 10, CharacterSetName(s.charset_number));
+
+  DrawFrame(c, 25, 15, 30, 2, kCyan, kWhite);
+  WriteAt(c, 27, 16, "[C]reate and Save");
+  WriteAt(c, 46, CursorRow(c), "[Q]uit");
+
+  ShowMessage(c, "Selection: ", kCyan, kWhite, kMessageRow);
+  // Back onto the prompt's trailing blank, where the key is awaited.
+  WriteText(c, "\b");
+
+  uint8_t key = WaitKey(c);
+  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  return key;
+}
+
+void PromptCustomMessage(Program& p) {
+  Console& c = p.console;
+  // The 21 trailing blanks are the room of the 20-character field.
+  ShowMessage(c, "Type Message (7 to 20 letters):" + std::string(21, ' '), kBlue, kWhite,
+              kMessageRow);
+  // Kept exactly as typed; the 7 in the prompt is advice, not a rule.
+  SetCustomCharacters(p.charset, EditLine(c, 47, 23, 20, ""));
+}
+
+void RunMenu(Program& p) {
+  Settings& s = p.settings;
+  while (!p.quit) {
+    switch (ShowMenu(p)) {
+      case '1':
+        EditFileName(p, "Please Input Path and Filename for Input File.", 27, 4, 40, true);
+        break;
+      case '2':
+        EditFileName(p, "Please Input Path and Filename for Output File.", 28, 5, 39, false);
+        break;
+      case '3':
+        PickPalette(p);
+        break;
+      case '4':
+        s.view_width = EditWidth(p.console, 7, s.view_width, kMinViewWidth, kMaxViewWidth);
+        break;
+      case '5':
+        s.save_width = EditWidth(p.console, 8, s.save_width, kMinSaveWidth, kMaxSaveWidth);
+        break;
+      case '6':
+        s.fusion_marks = !s.fusion_marks;
+        break;
+      case '7':
+        PickCharacterSet(p);
+        break;
+      case 'C':
+        GenerateStereogram(p, s.input_path, s.output_path);
+        break;
+      case 'Q':
+        p.quit = true;
+        break;
+      default:
+        break;  // the next pass redraws the screen
+    }
+  }
+}
