@@ -31,8 +31,8 @@ status=$?
 grep -q "ERROR: Unable to Open Input file." "$work/stderr" || fail "no input error on stderr"
 [ ! -e "$work/never.3d" ] || fail "output created although the input is missing"
 
-# Empty names: the map from the standard input, the picture to the standard output.
-printf '0\r\n0\r\n' | timeout 20 setsid -w "$zemta" "" "" >"$work/piped.3d" 2>"$work/stderr"
+# A map from a pipe, the picture to a pipe.
+printf '0\r\n0\r\n' | timeout 20 setsid -w "$zemta" /dev/stdin /dev/stdout >"$work/piped.3d" 2>"$work/stderr"
 status=$?
 [ "$status" -eq 0 ] || fail "piped run exit status $status"
 [ "$(tr -cd '\n' <"$work/piped.3d" | wc -c)" -ge 3 ] || fail "piped run wrote too little"
