@@ -22,8 +22,14 @@ void ConsoleInit(Console& c, ConsoleBackend* backend) {
 
 void ConsoleCheckBreak(Console& c) {
   if (!*c.break_flag) return;
+  int request = *c.break_flag;
   // Cleared first, so that writing the "^C" below does not come back here.
   *c.break_flag = 0;
+  if (request > 128) {
+    // A terminating signal: the shutdown restores the terminal, no "^C".
+    c.stop(request);
+    return;
+  }
   c.backend->DropKeys();
   c.pending_scan = -1;
   ScreenPut(c.screen, '^');

@@ -62,7 +62,9 @@ class ConsoleBackend {
   virtual void SetMode(int mode) { (void)mode; }
 };
 
-// Set from the SIGINT handler: Ctrl-C acts as the PC's Ctrl-Break.
+// Set from signal handlers. Any value up to 128: Ctrl-C, acting as the PC's
+// Ctrl-Break. Above 128: SIGTERM or SIGHUP, the value being the exit status
+// (128 + the signal number) to end the program with, without the "^C".
 extern volatile std::sig_atomic_t g_console_break;
 
 struct Console {

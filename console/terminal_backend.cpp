@@ -1,0 +1,501 @@
+// The console on a real terminal, through ncursesw on /dev/tty.
+//
+// The 80x25 screen model stands at the top-left of the terminal. Presenting
+// copies the cells that changed since the last frame into ncurses (each code
+// page 437 code as its Unicode glyph, each attribute byte as a colour pair
+// with bold and blink), and ncurses sends the terminal only what differs.
+// Frames are rate-limited so that the speed of the program never depends on
+// the terminal: during long work a frame at most every 30 ms, for prompts and
+// boxes at most every 10 ms, and always before a key wait.
+//
+// Keys are read without blocking and waited for with poll() on the terminal
+// and on the signal wake-up pipe, so that Ctrl-C, SIGTERM, SIGHUP and a
+// resize are seen at once.
+#include "console/terminal_backend.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "console/terminal_signals.h"
+#include "support/shutdown.h"
+
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+constexpr uint64_t kFrameGapUs = 30000;   // long work: about 33 frames a second
+constexpr uint64_t kPromptGapUs = 10000;  // boxes and prompts: seen at once
+constexpr int kKeyQueueSize = 64;
+constexpr const char* kSizeNotice = "Please make this terminal at least 80 columns by 25 rows.";
+
+// PC colour index (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
+// 6 brown, 7 light grey) to the curses colour of the same look.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+uint64_t NowUs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+}
+
+// A terminfo string, or empty when the terminal has none.
+std::string Capability(const char* name) {
+  char* text = tigetstr(const_cast<char*>(name));
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return {};
+  return text;
+}
+
+// Terminfo strings may carry padding ("$<5>") meant for tputs; a raw write
+// must leave it out.
+std::string WithoutPadding(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      size_t end = text.find('>', i);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// Glyphs above 127 need a UTF-8 locale. A terminal that shows this program
+// is taken to be UTF-8 even where the environment names no locale.
+void UseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+class TerminalBackend : public ConsoleBackend {
+ public:
+  TerminalBackend(FILE* tty, SCREEN* screen, const termios& saved)
+      : tty_(tty), fd_(fileno(tty)), screen_(screen), saved_(saved) {}
+  ~TerminalBackend() override;
+
+  // Puts ncurses and the terminal into the program's mode. False when the
+  // signal handling cannot be set up.
+  bool Start();
+
+  Key WaitForKey(const Screen& screen) override;
+  bool KeyWaiting() override;
+  void DropKeys() override;
+  void Present(const Screen& screen, bool now) override;
+  void Bell() override;
+  bool Interactive() const override { return true; }
+  int GetMode() override { return 3; }
+  void SetMode(int mode) override;
+
+ private:
+  void SetUpColours();
+  void BindKeys();
+  std::string RestoreText() const;
+  void Resume();
+  void Restore();
+  void Flush(const Screen& screen, bool check_errors);
+  void DrawCells(const Screen& screen);
+  void DrawSizeNotice();
+  void TakeResize();
+  bool TerminalHungUp() const;
+  void HangUp();
+  int ReadOne(Key& key);
+  void Block();
+  void Push(Key key);
+  Key Pop();
+
+  FILE* tty_;
+  int fd_;
+  SCREEN* screen_;
+  termios saved_;
+  bool active_ = false;   // ncurses owns the terminal
+  bool failed_ = false;   // writing to the terminal failed
+  bool pending_ = false;  // a frame was put off by the rate limit
+  bool resize_pending_ = false;
+  bool front_valid_ = false;
+  const Screen* pending_screen_ = nullptr;
+  uint64_t last_flush_us_ = 0;
+  uint64_t shown_changes_ = ~0ull;
+  int shown_column_ = 0;
+  int shown_row_ = 0;
+  attr_t cell_attrs_[256] = {};
+  short cell_pairs_[256] = {};
+  uint8_t front_chars_[kScreenRows][kScreenColumns] = {};
+  uint8_t front_attrs_[kScreenRows][kScreenColumns] = {};
+  Key queue_[kKeyQueueSize] = {};
+  int queue_head_ = 0;
+  int queue_count_ = 0;
+};
+
+bool TerminalBackend::Start() {
+  active_ = true;  // from newterm on, ncurses owns the terminal
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  SetUpColours();
+  BindKeys();
+  curs_set(1);
+
+  // Ctrl-C must raise SIGINT even while the program reads no keys, so ISIG
+  // stays on; the other keys the line discipline would take (Ctrl-\,
+  // Ctrl-Z, Ctrl-S, Ctrl-Q, Ctrl-V, Ctrl-O) reach the program as their PC
+  // codes. NOFLSH keeps Ctrl-C from discarding output already written.
+  termios mode;
+  if (tcgetattr(fd_, &mode) == 0) {
+    mode.c_lflag |= ISIG | NOFLSH;
+    mode.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+    mode.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    mode.c_cc[VINTR] = 3;
+    mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSADRAIN, &mode);
+  }
+  def_prog_mode();
+
+  if (!TerminalSignalsInstall(fd_, saved_, RestoreText())) return false;
+  TerminalSignalsSetActive(true);
+  erase();
+  return true;
+}
+
+// One colour pair per attribute byte. With 16 colours and room for 128 pairs
+// each foreground has its own colour; otherwise the bright foregrounds 8..15
+// are the dark ones drawn bold. Pair 0 stands for the terminal's default
+// colours, so it is used only where the terminal has no pair to spare: then
+// light grey on black, the PC's own default, takes it.
+void TerminalBackend::SetUpColours() {
+  bool colour = has_colors() && start_color() == OK;
+  bool sixteen = colour && COLORS >= 16 && COLOR_PAIRS >= 129;
+  bool spare_pairs = colour && COLOR_PAIRS >= 65;
+  if (sixteen) {
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
+        init_pair(static_cast<short>(bg * 16 + fg + 1), curses_fg, kCursesColour[bg]);
+      }
+    }
+  } else if (colour) {
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 8; ++fg) {
+        int k = bg * 8 + fg;
+        int pair = spare_pairs ? k + 1 : (k == 7 ? 0 : (k == 0 ? 7 : k));
+        if (pair > 0) init_pair(static_cast<short>(pair), kCursesColour[fg], kCursesColour[bg]);
+      }
+    }
+  }
+  for (int a = 0; a < 256; ++a) {
+    int fg = a & 15;
+    int bg = (a >> 4) & 7;
+    attr_t attrs = (a & kBlinkBit) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    if (sixteen) {
+      pair = static_cast<short>(bg * 16 + fg + 1);
+    } else {
+      if (fg & 8) attrs |= A_BOLD;
+      if (colour) {
+        int k = bg * 8 + (fg & 7);
+        pair = static_cast<short>(spare_pairs ? k + 1 : (k == 7 ? 0 : (k == 0 ? 7 : k)));
+      } else if (bg != 0) {
+        attrs |= A_REVERSE;
+      }
+    }
+    cell_attrs_[a] = attrs;
+    cell_pairs_[a] = pair;
+  }
+}
+
+// Binds the escape sequences of the usual terminals, and the terminal's own
+// sequences for modified keys, to private codes that carry PC scan codes.
+void TerminalBackend::BindKeys() {
+  // Single control bytes are keys of their own on the PC (the Linux
+  // console's description calls Ctrl-Z "suspend"); Esc stays, as the start
+  // of every sequence.
+  for (int byte = 1; byte < 128; byte = byte == 31 ? 127 : byte + 1) {
+    if (byte == 27) continue;
+    char text[2] = {static_cast<char>(byte), 0};
+    if (key_defined(text) > 0) define_key(text, 0);
+  }
+  for (const KeySequence& s : KeyDecoderSequences()) {
+    define_key(s.text.c_str(), 0);  // forget what the description calls it
+    define_key(s.text.c_str(), KeyDecoderPrivateCode(s.scan));
+  }
+  for (const KeyCapability& k : KeyDecoderCapabilities()) {
+    std::string text = Capability(k.name);
+    if (text.empty()) continue;
+    define_key(text.c_str(), 0);
+    define_key(text.c_str(), KeyDecoderPrivateCode(k.scan));
+  }
+}
+
+// What a crash writes to leave the program's screen: colours and attributes
+// reset, cursor shown, keypad back to normal, the shell's screen back.
+std::string TerminalBackend::RestoreText() const {
+  std::string text;
+  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) text += Capability(name);
+  return WithoutPadding(text);
+}
+
+TerminalBackend::~TerminalBackend() {
+  Restore();
+  TerminalSignalsRemove();
+  delscreen(screen_);
+  std::fclose(tty_);
+}
+
+void TerminalBackend::SetMode(int mode) {
+  (void)mode;  // the terminal has one text mode: the one it was found in
+  Restore();
+}
+
+// Back to the program's mode after SetMode gave the terminal back.
+void TerminalBackend::Resume() {
+  if (active_ || failed_) return;
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  front_valid_ = false;
+  active_ = true;
+  TerminalSignalsSetActive(true);
+}
+
+// The terminal exactly as it was found: ncurses leaves its screen and modes,
+// then the saved terminal modes go back in place. Running it again does
+// nothing.
+void TerminalBackend::Restore() {
+  if (!active_) return;
+  if (pending_ && pending_screen_ != nullptr && !failed_) Flush(*pending_screen_, false);
+  active_ = false;
+  TerminalSignalsSetActive(false);
+  endwin();
+  tcsetattr(fd_, TCSADRAIN, &saved_);
+}
+
+void TerminalBackend::Present(const Screen& screen, bool now) {
+  if (failed_) return;
+  Resume();
+  pending_screen_ = &screen;
+  if (TerminalSignalsTakeResize()) resize_pending_ = true;
+  if (!resize_pending_ && !pending_ && screen.changes == shown_changes_ &&
+      screen.column == shown_column_ && screen.row == shown_row_) {
+    return;
+  }
+  if (NowUs() - last_flush_us_ < (now ? kPromptGapUs : kFrameGapUs)) {
+    pending_ = true;
+    return;
+  }
+  Flush(screen, true);
+}
+
+void TerminalBackend::TakeResize() {
+  if (TerminalSignalsTakeResize()) resize_pending_ = true;
+  if (!resize_pending_) return;
+  resize_pending_ = false;
+  winsize size;
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  erase();
+  clearok(curscr, TRUE);
+  front_valid_ = false;
+}
+
+// Shows the model: changed cells into ncurses, the cursor where the model
+// has it, then one update of the terminal. With `check_errors`, a terminal
+// that cannot be written to any more stops the program.
+void TerminalBackend::Flush(const Screen& screen, bool check_errors) {
+  TakeResize();
+  if (getmaxy(stdscr) < kScreenRows || getmaxx(stdscr) < kScreenColumns) {
+    DrawSizeNotice();
+  } else {
+    DrawCells(screen);
+  }
+  bool written = doupdate() != ERR;
+  last_flush_us_ = NowUs();
+  pending_ = false;
+  shown_changes_ = screen.changes;
+  shown_column_ = screen.column;
+  shown_row_ = screen.row;
+  if (check_errors && (!written || TerminalHungUp())) {
+    failed_ = true;
+    Restore();
+    RunTimeError(kRunTimeWriteError, "Present");
+  }
+}
+
+void TerminalBackend::DrawCells(const Screen& screen) {
+  if (!front_valid_) erase();
+  for (int r = 0; r < kScreenRows; ++r) {
+    if (front_valid_ && std::memcmp(front_chars_[r], screen.chars[r], kScreenColumns) == 0 &&
+        std::memcmp(front_attrs_[r], screen.attrs[r], kScreenColumns) == 0) {
+      continue;
+    }
+    for (int c = 0; c < kScreenColumns; ++c) {
+      uint8_t code = screen.chars[r][c];
+      uint8_t attribute = screen.attrs[r][c];
+      if (front_valid_ && front_chars_[r][c] == code && front_attrs_[r][c] == attribute) continue;
+      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437CodePoint(code)), 0};
+      cchar_t cell;
+      setcchar(&cell, glyph, cell_attrs_[attribute], cell_pairs_[attribute], nullptr);
+      mvwadd_wch(stdscr, r, c, &cell);
+      front_chars_[r][c] = code;
+      front_attrs_[r][c] = attribute;
+    }
+  }
+  front_valid_ = true;
+  curs_set(1);
+  wmove(stdscr, screen.row - 1, screen.column - 1);
+  wnoutrefresh(stdscr);
+}
+
+// The terminal is too small for the 80x25 screen: one line says so until a
+// resize makes room; then everything is drawn again.
+void TerminalBackend::DrawSizeNotice() {
+  erase();
+  attrset(A_NORMAL);
+  mvwaddnstr(stdscr, 0, 0, kSizeNotice, getmaxx(stdscr));
+  curs_set(0);
+  front_valid_ = false;
+  wnoutrefresh(stdscr);
+}
+
+bool TerminalBackend::TerminalHungUp() const {
+  pollfd p = {fd_, 0, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// The terminal went away under a key wait: end as a hang-up signal would.
+void TerminalBackend::HangUp() {
+  if (g_console_break <= 128) g_console_break = 128 + SIGHUP;
+}
+
+// Reads one key without waiting: 1 with a key, 0 when none is there, -1
+// when something was read that is no key (read again).
+int TerminalBackend::ReadOne(Key& key) {
+  wint_t value = 0;
+  int status = wget_wch(stdscr, &value);
+  if (status == ERR) return 0;
+  bool is_key_code = status == KEY_CODE_YES;
+  if (is_key_code && value == KEY_RESIZE) {
+    resize_pending_ = true;
+    return -1;
+  }
+  return KeyDecode(is_key_code, static_cast<uint32_t>(value), key) ? 1 : -1;
+}
+
+// Sleeps until the terminal has input or a signal wakes the program.
+void TerminalBackend::Block() {
+  pollfd p[2] = {{fd_, POLLIN, 0}, {TerminalSignalsWakeFd(), POLLIN, 0}};
+  if (poll(p, 2, -1) <= 0) return;
+  if (p[1].revents != 0) TerminalSignalsDrainWake();
+  if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    HangUp();
+    return;
+  }
+  // A terminal that reports input but holds none has reached its end.
+  int waiting = 0;
+  if ((p[0].revents & POLLIN) && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0) HangUp();
+}
+
+Key TerminalBackend::WaitForKey(const Screen& screen) {
+  if (failed_) return Key{13, 0};
+  Resume();
+  pending_screen_ = &screen;
+  for (;;) {
+    if (queue_count_ > 0) return Pop();
+    // The console acts on Ctrl-C and end signals as soon as this returns.
+    if (g_console_break) return Key{3, 0};
+    Flush(screen, true);
+    Key key;
+    int read = ReadOne(key);
+    if (read > 0) return key;
+    if (read == 0) Block();
+  }
+}
+
+bool TerminalBackend::KeyWaiting() {
+  if (queue_count_ > 0) return true;
+  if (failed_ || !active_) return false;
+  if (pending_ && pending_screen_ != nullptr && NowUs() - last_flush_us_ >= kPromptGapUs) {
+    Flush(*pending_screen_, true);
+  }
+  for (;;) {
+    Key key;
+    int read = ReadOne(key);
+    if (read == 0) return false;
+    if (read > 0) {
+      Push(key);
+      return true;
+    }
+  }
+}
+
+void TerminalBackend::DropKeys() {
+  queue_count_ = 0;
+  queue_head_ = 0;
+  if (active_) flushinp();
+}
+
+void TerminalBackend::Bell() {
+  if (active_ && !failed_) beep();
+}
+
+void TerminalBackend::Push(Key key) {
+  if (queue_count_ == kKeyQueueSize) return;
+  queue_[(queue_head_ + queue_count_) % kKeyQueueSize] = key;
+  ++queue_count_;
+}
+
+Key TerminalBackend::Pop() {
+  Key key = queue_[queue_head_];
+  queue_head_ = (queue_head_ + 1) % kKeyQueueSize;
+  --queue_count_;
+  return key;
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> OpenTerminal() {
+  FILE* tty = std::fopen("/dev/tty", "r+e");
+  if (tty == nullptr) return nullptr;
+  termios saved;
+  if (tcgetattr(fileno(tty), &saved) != 0) {
+    std::fclose(tty);
+    return nullptr;
+  }
+  UseUtf8Locale();
+  SCREEN* screen = newterm(nullptr, tty, tty);
+  if (screen == nullptr) {
+    const char* type = std::getenv("TERM");
+    std::fprintf(stderr, "zemta: the terminal type \"%s\" is unknown; running without a screen\n",
+                 type ? type : "");
+    std::fclose(tty);
+    return nullptr;
+  }
+  auto backend = std::make_unique<TerminalBackend>(tty, screen, saved);
+  if (!backend->Start()) return nullptr;
+  return backend;
+}

@@ -1,0 +1,317 @@
+// The terminal backend on a real pseudo-terminal: the bytes a terminal sends
+// for each key, read through ncurses and the key decoder, arrive as PC keys
+// under several terminal descriptions; Ctrl-C and the keys the line
+// discipline would take reach the program; a resize too small shows the size
+// notice; SIGTERM wakes a key wait, and giving the terminal back restores
+// its modes exactly.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminal_backend.h"
+
+namespace {
+
+// What the child reports for each key it reads: the code, the scan code and
+// the Ctrl-Break flag at that moment.
+struct Report {
+  int code, scan, flag;
+};
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Runs in the child, on the pseudo-terminal: reads keys and reports each on
+// `out` until a termination signal, then gives the terminal back and
+// reports whether its modes are as they were (code 'M', scan 1 or 0).
+[[noreturn]] void ChildReadKeys(const char* term, int out) {
+  setenv("TERM", term, 1);
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
+  termios before;
+  tcgetattr(STDIN_FILENO, &before);
+  std::unique_ptr<ConsoleBackend> backend = OpenTerminal();
+  if (!backend) _exit(3);
+  Screen screen;
+  ScreenReset(screen);
+  uint8_t ready[3] = {'R', 0, 0};
+  if (write(out, ready, 3) != 3) _exit(4);
+  for (;;) {
+    Key key = backend->WaitForKey(screen);
+    int flag = g_console_break;
+    uint8_t record[3] = {key.code, key.scan, static_cast<uint8_t>(flag)};
+    if (write(out, record, 3) != 3) _exit(4);
+    if (flag > 128) break;
+    // After a Ctrl-C, clear the flag to read on (only then: clearing it
+    // unasked could lose a signal that came meanwhile).
+    if (flag != 0) g_console_break = 0;
+  }
+  backend->SetMode(3);
+  backend->SetMode(3);  // a second restore changes nothing
+  termios after;
+  tcgetattr(STDIN_FILENO, &after);
+  uint8_t modes[3] = {'M', static_cast<uint8_t>(SameModes(before, after) ? 1 : 0), 0};
+  if (write(out, modes, 3) != 3) _exit(4);
+  _exit(0);
+}
+
+class PtyChild {
+ public:
+  explicit PtyChild(const char* term) {
+    int results[2];
+    if (pipe(results) != 0) return;
+    winsize size = {25, 80, 0, 0};
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      close(results[0]);
+      ChildReadKeys(term, results[1]);
+    }
+    close(results[1]);
+    results_ = results[0];
+  }
+
+  ~PtyChild() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (results_ >= 0) close(results_);
+  }
+
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+
+  void Send(const std::string& bytes) {
+    ssize_t written = write(master_, bytes.data(), bytes.size());
+    ASSERT_EQ(written, static_cast<ssize_t>(bytes.size()));
+  }
+
+  void Signal(int signal_number) { kill(pid_, signal_number); }
+
+  void Resize(int rows, int columns) {
+    winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // The next report, draining what the child writes to the terminal
+  // meanwhile; false after `timeout_ms` without one.
+  bool Next(Report& report, int timeout_ms = 3000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (buffered_.size() >= 3) {
+        report = {buffered_[0], buffered_[1], buffered_[2]};
+        buffered_.erase(buffered_.begin(), buffered_.begin() + 3);
+        return true;
+      }
+      pollfd p[2] = {{results_, POLLIN, 0}, {master_, POLLIN, 0}};
+      if (poll(p, 2, 50) <= 0) continue;
+      uint8_t buffer[4096];
+      if (p[0].revents & POLLIN) {
+        ssize_t n = read(results_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        buffered_.insert(buffered_.end(), buffer, buffer + n);
+      }
+      if (p[1].revents & POLLIN) {
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) screen_output_.append(reinterpret_cast<char*>(buffer), n);
+      }
+    }
+    return false;
+  }
+
+  // Reads until the terminal output holds `text`.
+  bool WaitForOutput(const std::string& text, int timeout_ms = 3000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (screen_output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) screen_output_.append(buffer, n);
+    }
+    return true;
+  }
+
+  void ForgetOutput() { screen_output_.clear(); }
+
+  int ExitStatus() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int results_ = -1;
+  std::vector<int> buffered_;
+  std::string screen_output_;
+};
+
+struct KeyCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Key> keys;  // none: the bytes give no key
+};
+
+Key Ch(int code) { return Key{static_cast<uint8_t>(code), 0}; }
+Key Ext(int scan) { return Key{0, static_cast<uint8_t>(scan)}; }
+
+const std::vector<KeyCase>& KeyCases() {
+  static const std::vector<KeyCase> cases = {
+      {"letter", "a", {Ch('a')}},
+      {"Enter", "\r", {Ch(13)}},
+      {"Backspace DEL", "\x7f", {Ch(8)}},
+      {"Backspace ^H", "\x08", {Ch(8)}},
+      {"Tab", "\t", {Ch(9)}},
+      {"Up (cursor mode)", "\033[A", {Ext(72)}},
+      {"Up (application mode)", "\033OA", {Ext(72)}},
+      {"Down", "\033OB", {Ext(80)}},
+      {"Right", "\033OC", {Ext(77)}},
+      {"Left", "\033[D", {Ext(75)}},
+      {"Home (vt220)", "\033[1~", {Ext(71)}},
+      {"Home (xterm)", "\033[H", {Ext(71)}},
+      {"Home (xterm application)", "\033OH", {Ext(71)}},
+      {"End (vt220)", "\033[4~", {Ext(79)}},
+      {"End (xterm)", "\033[F", {Ext(79)}},
+      {"PgUp", "\033[5~", {Ext(73)}},
+      {"PgDn", "\033[6~", {Ext(81)}},
+      {"Insert", "\033[2~", {Ext(82)}},
+      {"Delete", "\033[3~", {Ext(83)}},
+      {"F1", "\033OP", {Ext(59)}},
+      {"F2", "\033OQ", {Ext(60)}},
+      {"F3", "\033OR", {Ext(61)}},
+      {"F4", "\033OS", {Ext(62)}},
+      {"F1 (Linux console)", "\033[[A", {Ext(59)}},
+      {"F5", "\033[15~", {Ext(63)}},
+      {"F6", "\033[17~", {Ext(64)}},
+      {"F7", "\033[18~", {Ext(65)}},
+      {"F8", "\033[19~", {Ext(66)}},
+      {"F9", "\033[20~", {Ext(67)}},
+      {"F10", "\033[21~", {Ext(68)}},
+      {"F11", "\033[23~", {Ext(133)}},
+      {"F12", "\033[24~", {Ext(134)}},
+      {"Ctrl-Left", "\033[1;5D", {Ext(115)}},
+      {"Ctrl-Right", "\033[1;5C", {Ext(116)}},
+      {"Ctrl-Left (rxvt)", "\033Od", {Ext(115)}},
+      {"Shift-Left", "\033[1;2D", {Ext(75)}},
+      {"Alt-Up", "\033[1;3A", {Ext(152)}},
+      {"Shift-Tab", "\033[Z", {Ext(15)}},
+      {"e acute in UTF-8", "\xc3\xa9", {Ch(130)}},
+      {"full block in UTF-8", "\xe2\x96\x88", {Ch(219)}},
+      {"euro sign: dropped", "\xe2\x82\xac", {}},
+      {"smiley: dropped", "\xe2\x98\xba", {}},
+      {"Ctrl-Z is a key", "\x1a", {Ch(26)}},
+      {"Ctrl-\\ is a key", "\x1c", {Ch(28)}},
+      {"Ctrl-S is a key", "\x13", {Ch(19)}},
+      {"Ctrl-Q is a key", "\x11", {Ch(17)}},
+      {"Ctrl-V is a key", "\x16", {Ch(22)}},
+      {"Ctrl-O is a key", "\x0f", {Ch(15)}},
+      {"two keys at once", "x\033[3~", {Ch('x'), Ext(83)}},
+  };
+  return cases;
+}
+
+void CheckKeyTable(const char* term) {
+  SCOPED_TRACE(term);
+  PtyChild child(term);
+  ASSERT_TRUE(child.started());
+  Report report{};
+  ASSERT_TRUE(child.Next(report)) << "the backend did not start";
+  ASSERT_EQ(report.code, 'R');
+
+  for (const KeyCase& c : KeyCases()) {
+    std::vector<Key> expected = c.keys;
+    std::string bytes = c.bytes;
+    if (expected.empty()) {
+      // Nothing to wait for: a marker after the bytes must be the next key.
+      bytes += "z";
+      expected.push_back(Ch('z'));
+    }
+    child.Send(bytes);
+    for (const Key& key : expected) {
+      ASSERT_TRUE(child.Next(report)) << c.name << ": no key came";
+      EXPECT_EQ(report.code, key.code) << c.name;
+      EXPECT_EQ(report.scan, key.scan) << c.name;
+    }
+  }
+
+  // A lone Esc arrives after the short escape delay, not a second later.
+  auto start = std::chrono::steady_clock::now();
+  child.Send("\033");
+  ASSERT_TRUE(child.Next(report));
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(report.code, 27);
+  EXPECT_LT(elapsed.count(), 400);
+
+  // Ctrl-C raises the break flag and ends the key wait.
+  child.Send("\003");
+  ASSERT_TRUE(child.Next(report));
+  EXPECT_EQ(report.flag, 1);
+
+  // The flag cleared, keys come as before.
+  child.Send("q");
+  ASSERT_TRUE(child.Next(report));
+  EXPECT_EQ(report.code, 'q') << "the break flag hid the next key";
+}
+
+TEST(TerminalPty, KeysUnderXterm) { CheckKeyTable("xterm-256color"); }
+TEST(TerminalPty, KeysUnderTmux) { CheckKeyTable("tmux-256color"); }
+TEST(TerminalPty, KeysUnderScreen) { CheckKeyTable("screen"); }
+TEST(TerminalPty, KeysUnderLinuxConsole) { CheckKeyTable("linux"); }
+
+TEST(TerminalPty, SigtermWakesTheKeyWaitAndModesComeBack) {
+  PtyChild child("xterm-256color");
+  ASSERT_TRUE(child.started());
+  Report report{};
+  ASSERT_TRUE(child.Next(report));
+  ASSERT_EQ(report.code, 'R');
+  child.Send("k");
+  ASSERT_TRUE(child.Next(report));
+  ASSERT_EQ(report.code, 'k');
+  // The child is blocked in its next key wait now.
+  child.Signal(SIGTERM);
+  ASSERT_TRUE(child.Next(report)) << "SIGTERM did not end the key wait";
+  EXPECT_EQ(report.flag, 128 + SIGTERM);
+  ASSERT_TRUE(child.Next(report));
+  EXPECT_EQ(report.code, 'M');
+  EXPECT_EQ(report.scan, 1) << "the terminal modes differ after the restore";
+  EXPECT_EQ(child.ExitStatus(), 0);
+}
+
+TEST(TerminalPty, ATooSmallTerminalShowsTheSizeNotice) {
+  PtyChild child("xterm-256color");
+  ASSERT_TRUE(child.started());
+  Report report{};
+  ASSERT_TRUE(child.Next(report));
+  ASSERT_EQ(report.code, 'R');
+  const std::string notice = "Please make this terminal at least 80 columns by 25 rows.";
+  child.ForgetOutput();
+  child.Resize(20, 70);
+  EXPECT_TRUE(child.WaitForOutput(notice));
+  // Keys still arrive; a resize back to 80x25 draws the screen again, with
+  // the cursor (hidden under the notice) shown.
+  child.Send("k");
+  ASSERT_TRUE(child.Next(report));
+  EXPECT_EQ(report.code, 'k');
+  child.ForgetOutput();
+  child.Resize(25, 80);
+  EXPECT_TRUE(child.WaitForOutput("\033[?25h"));
+}
+
+}  // namespace
