@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_backend.h"
+#include "support/recording_backend.h"
 
 namespace {
 
@@ -25,17 +25,6 @@ const std::string kLeft = Ext(kScanLeft);
 const std::string kRight = Ext(kScanRight);
 const std::string kDelete = Ext(kScanDelete);
 
-// Remembers where the cursor stood and what the screen showed at every key
-// read, so a test can look at the field between keys.
-class RecordingBackend : public ScriptedBackend {
- public:
-  using ScriptedBackend::ScriptedBackend;
-  Key WaitForKey(const Screen& screen) override {
-    seen.push_back(screen);
-    return ScriptedBackend::WaitForKey(screen);
-  }
-  std::vector<Screen> seen;
-};
 
 struct Editor {
   RecordingBackend keys;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_backend.h"
+#include "support/recording_backend.h"
 #include "console/widgets.h"
 #include "generation/program.h"
 #include "support/text.h"
@@ -22,18 +22,6 @@ std::string Ext(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)
 const std::string kEnter = "\r";
 const std::string kEsc = "\x1b";
 
-// Keeps a copy of the screen as it stood at every key read, and may run a
-// check at a chosen read.
-class RecordingBackend : public ScriptedBackend {
- public:
-  Key WaitForKey(const Screen& screen) override {
-    seen.push_back(screen);
-    if (at_read) at_read(seen.size() - 1);
-    return ScriptedBackend::WaitForKey(screen);
-  }
-  std::vector<Screen> seen;
-  std::function<void(size_t)> at_read;
-};
 
 // A started program whose settings come from the given arguments.
 struct Menu {

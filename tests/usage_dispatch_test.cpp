@@ -9,31 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_backend.h"
+#include "support/recording_backend.h"
 #include "generation/program.h"
 #include "generation/random.h"
+#include "support/test_program.h"
 #include "support/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(ZEMTA_TEST_DATA) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
-class PauseRecorder : public ScriptedBackend {
- public:
-  using ScriptedBackend::ScriptedBackend;
-  Key WaitForKey(const Screen& screen) override {
-    pauses.push_back(screen);
-    return ScriptedBackend::WaitForKey(screen);
-  }
-  std::vector<Screen> pauses;
-};
 
 // The characters of one row from `column` on, `count` of them.
 std::string RowPart(const Screen& screen, int row, int column, int count) {
@@ -69,7 +55,7 @@ class EntryTest : public testing::Test {
 
   bool ScratchIsEmpty() const { return fs::is_empty(scratch_); }
 
-  PauseRecorder keys_{"", 'Q'};
+  RecordingBackend keys_{"", 'Q'};
   ScriptedRandom random_;
   Program program_{};
   fs::path saved_;
@@ -85,9 +71,9 @@ TEST_P(UsageArguments, ShowTheTwoPagesAndNothingElse) {
   keys_.Type("  ");
   EXPECT_EQ(Run(GetParam()), 0);
 
-  ASSERT_EQ(keys_.pauses.size(), 2u);
-  EXPECT_EQ(ScreenText(keys_.pauses[0]), Fixture("usage_page1.txt"));
-  EXPECT_EQ(ScreenText(keys_.pauses[1]), Fixture("usage_page2.txt"));
+  ASSERT_EQ(keys_.seen.size(), 2u);
+  EXPECT_EQ(ScreenText(keys_.seen[0]), Fixture("usage_page1.txt"));
+  EXPECT_EQ(ScreenText(keys_.seen[1]), Fixture("usage_page2.txt"));
   EXPECT_EQ(keys_.overruns(), 0);
   // The other arguments are not looked at: no file is read or written.
   EXPECT_TRUE(ScratchIsEmpty());
@@ -107,8 +93,8 @@ TEST_F(EntryTest, CapitalHIsAnInputNameForTheMenu) {
   keys_.Type("Q");
   EXPECT_EQ(Run({"-H"}), 0);
 
-  ASSERT_EQ(keys_.pauses.size(), 1u);
-  const Screen& menu = keys_.pauses[0];
+  ASSERT_EQ(keys_.seen.size(), 1u);
+  const Screen& menu = keys_.seen[0];
   EXPECT_EQ(RowPart(menu, 4, 12, 18), "1) Input file: -H ");
   EXPECT_EQ(RowPart(menu, 5, 12, 26), "2) Output file: DEFAULT.3D");
   EXPECT_TRUE(ScratchIsEmpty());
@@ -117,11 +103,11 @@ TEST_F(EntryTest, CapitalHIsAnInputNameForTheMenu) {
 TEST_F(EntryTest, DashHNotAloneIsAnInputNameToo) {
   // Only the exact text "-h" is the usage switch.
   for (const char* name : {"-help", "-h ", " -h"}) {
-    keys_.pauses.clear();
+    keys_.seen.clear();
     keys_.Type("Q");
     EXPECT_EQ(Run({name}), 0) << name;
-    ASSERT_FALSE(keys_.pauses.empty()) << name;
+    ASSERT_FALSE(keys_.seen.empty()) << name;
     std::string shown = UpperCase(name);
-    EXPECT_EQ(RowPart(keys_.pauses.back(), 4, 27, static_cast<int>(shown.size())), shown);
+    EXPECT_EQ(RowPart(keys_.seen.back(), 4, 27, static_cast<int>(shown.size())), shown);
   }
 }

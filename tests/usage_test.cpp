@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/test_program.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,12 +21,6 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(ZEMTA_TEST_DATA) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The fixture's first `count` lines.
 std::string FirstLines(const std::string& text, int count) {

@@ -45,6 +45,8 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string Fixture(const std::string& name) { return ReadFile(std::string(ZEMTA_TEST_DATA) + "/" + name); }
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;

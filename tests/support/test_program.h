@@ -35,5 +35,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// A file of tests/data, whole.
+std::string Fixture(const std::string& name);
+
 // The text with ESC shown as "\e" and CR LF as "\r\n", for readable failures.
 std::string Visible(const std::string& bytes);
