@@ -154,6 +154,9 @@ bool TerminalBackend::Start() {
   nodelay(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   idlok(stdscr, TRUE);
+  // ncurses would put off drawing while keys wait to be read; a person
+  // typing ahead must still see the picture grow.
+  typeahead(-1);
   set_escdelay(kEscapeDelayMs);
   SetUpColours();
   BindKeys();
@@ -327,6 +330,9 @@ void TerminalBackend::TakeResize() {
 // has it, then one update of the terminal. With `check_errors`, a terminal
 // that cannot be written to any more stops the program.
 void TerminalBackend::Flush(const Screen& screen, bool check_errors) {
+  // Frames are spaced from start to start, so a slow terminal does not
+  // bring the frame rate below the gap's.
+  last_flush_us_ = NowUs();
   TakeResize();
   if (getmaxy(stdscr) < kScreenRows || getmaxx(stdscr) < kScreenColumns) {
     DrawSizeNotice();
@@ -334,7 +340,6 @@ void TerminalBackend::Flush(const Screen& screen, bool check_errors) {
     DrawCells(screen);
   }
   bool written = doupdate() != ERR;
-  last_flush_us_ = NowUs();
   pending_ = false;
   shown_changes_ = screen.changes;
   shown_column_ = screen.column;
