@@ -67,16 +67,37 @@ bool SameModes(const termios& a, const termios& b) {
   _exit(0);
 }
 
+// Runs in the child with SIGHUP ignored (as under nohup): keeps changing
+// the screen and presenting it. Once the terminal has gone away, a present
+// must stop the program with the run-time error of a failed write.
+[[noreturn]] void ChildPresentsUntilTheTerminalFails(const char* term, int out) {
+  signal(SIGHUP, SIG_IGN);
+  setenv("TERM", term, 1);
+  std::unique_ptr<ConsoleBackend> backend = OpenTerminal();
+  if (!backend) _exit(3);
+  Screen screen;
+  ScreenReset(screen);
+  uint8_t ready[3] = {'R', 0, 0};
+  if (write(out, ready, 3) != 3) _exit(4);
+  for (int i = 0; i < 200; ++i) {
+    ScreenPut(screen, static_cast<uint8_t>('a' + i % 26));
+    backend->Present(screen, true);
+    usleep(15000);
+  }
+  _exit(7);  // every present seemed to succeed
+}
+
 class PtyChild {
  public:
-  explicit PtyChild(const char* term) {
+  explicit PtyChild(const char* term,
+                    [[noreturn]] void (*body)(const char*, int) = ChildReadKeys) {
     int results[2];
     if (pipe(results) != 0) return;
     winsize size = {25, 80, 0, 0};
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       close(results[0]);
-      ChildReadKeys(term, results[1]);
+      body(term, results[1]);
     }
     close(results[1]);
     results_ = results[0];
@@ -96,6 +117,12 @@ class PtyChild {
   void Send(const std::string& bytes) {
     ssize_t written = write(master_, bytes.data(), bytes.size());
     ASSERT_EQ(written, static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Closes the terminal's other end, as a terminal window closing does.
+  void Close() {
+    close(master_);
+    master_ = -1;
   }
 
   void Signal(int signal_number) { kill(pid_, signal_number); }
@@ -312,6 +339,17 @@ TEST(TerminalPty, ATooSmallTerminalShowsTheSizeNotice) {
   child.ForgetOutput();
   child.Resize(25, 80);
   EXPECT_TRUE(child.WaitForOutput("\033[?25h"));
+}
+
+TEST(TerminalPty, AFailedWriteToTheTerminalIsARunTimeError) {
+  PtyChild child("xterm-256color", ChildPresentsUntilTheTerminalFails);
+  ASSERT_TRUE(child.started());
+  Report report{};
+  ASSERT_TRUE(child.Next(report));
+  ASSERT_EQ(report.code, 'R');
+  child.WaitForOutput("a");  // presenting works while the terminal is there
+  child.Close();
+  EXPECT_EQ(child.ExitStatus(), 101);
 }
 
 }  // namespace
