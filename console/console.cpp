@@ -50,15 +50,6 @@ int CursorRow(const Console& c) { return c.screen.row; }
 
 int CursorColumn(const Console& c) { return c.screen.column; }
 
-void SetForeground(Console& c, int colour) {
-  uint8_t background = c.screen.attribute & 0x70;
-  if (colour >= 16) {
-    c.screen.attribute = static_cast<uint8_t>(background | (colour & 15) | kBlinkBit);
-  } else {
-    c.screen.attribute = static_cast<uint8_t>(background | (colour & 15));
-  }
-}
-
 void SetBackground(Console& c, int colour) {
   c.screen.attribute = static_cast<uint8_t>((c.screen.attribute & 0x8F) | ((colour & 7) << 4));
 }

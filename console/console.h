@@ -83,7 +83,13 @@ void ConsoleInit(Console& console, ConsoleBackend* backend);
 void MoveCursor(Console& console, int column, int row);
 int CursorRow(const Console& console);
 int CursorColumn(const Console& console);
-void SetForeground(Console& console, int colour);
+// 0..15: that foreground, blink off; 16 and above: colour mod 16, blink on.
+// The background is kept. Inline: the generator sets it for every cell.
+inline void SetForeground(Console& c, int colour) {
+  uint8_t kept = c.screen.attribute & 0x70;
+  uint8_t blink = colour >= 16 ? kBlinkBit : 0;
+  c.screen.attribute = static_cast<uint8_t>(kept | (colour & 15) | blink);
+}
 void SetBackground(Console& console, int colour);
 uint8_t CurrentAttribute(const Console& console);
 void ClearScreen(Console& console);

@@ -57,16 +57,9 @@ void ScreenPut(Screen& s, uint8_t code) {
   ScreenPutGlyph(s, code);
 }
 
-void ScreenPutGlyph(Screen& s, uint8_t code) {
-  s.chars[s.row - 1][s.column - 1] = code;
-  s.attrs[s.row - 1][s.column - 1] = s.attribute;
-  ++s.changes;
-  if (s.column < kScreenColumns) {
-    ++s.column;
-  } else {
-    s.column = 1;
-    LineFeed(s);
-  }
+void ScreenWrap(Screen& s) {
+  s.column = 1;
+  LineFeed(s);
 }
 
 void ScreenClear(Screen& s) {

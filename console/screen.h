@@ -31,9 +31,22 @@ void ScreenReset(Screen& screen);
 // the cursor moves right, wrapping past column 80 and scrolling past (80, 25).
 void ScreenPut(Screen& screen, uint8_t code);
 
+// Cursor to column 1 of the next row, scrolling on row 25.
+void ScreenWrap(Screen& screen);
+
 // Shows any code, control codes included, as its glyph and moves right,
-// wrapping and scrolling like an ordinary character.
-void ScreenPutGlyph(Screen& screen, uint8_t code);
+// wrapping and scrolling like an ordinary character. Inline: the generator
+// writes every picture cell through it.
+inline void ScreenPutGlyph(Screen& s, uint8_t code) {
+  s.chars[s.row - 1][s.column - 1] = code;
+  s.attrs[s.row - 1][s.column - 1] = s.attribute;
+  ++s.changes;
+  if (s.column < kScreenColumns) {
+    ++s.column;
+  } else {
+    ScreenWrap(s);
+  }
+}
 
 // Moves every row up one; the new bottom row is blank in the current colours.
 void ScreenScroll(Screen& screen);

@@ -54,7 +54,7 @@ int AnsiFlush(AnsiWriter& w) {
   return status;
 }
 
-int AnsiWrite(AnsiWriter& w, const char* bytes, size_t count) {
+int AnsiWriteBlocks(AnsiWriter& w, const char* bytes, size_t count) {
   int status = 0;
   while (count > 0) {
     if (w.length == sizeof(w.buffer)) {
@@ -70,8 +70,6 @@ int AnsiWrite(AnsiWriter& w, const char* bytes, size_t count) {
   }
   return status;
 }
-
-int AnsiLineEnd(AnsiWriter& w) { return AnsiWrite(w, "\r\n", 2); }
 
 int AnsiClose(AnsiWriter& w) {
   int status = AnsiFlush(w);

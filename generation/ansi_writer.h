@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 struct AnsiWriter {
@@ -18,12 +19,22 @@ struct AnsiWriter {
 int AnsiCreate(AnsiWriter& writer, const std::string& path, bool have_input,
                unsigned long input_device, unsigned long input_inode);
 
+// Appends bytes through the block writes. Returns 0, or the error code of a
+// block write that failed (that block is lost).
+int AnsiWriteBlocks(AnsiWriter& writer, const char* bytes, size_t count);
+
 // Appends bytes. Returns 0, or the error code of a block write that failed
-// (that block is lost).
-int AnsiWrite(AnsiWriter& writer, const char* bytes, size_t count);
+// (that block is lost). Inline: it runs once per file line, and most calls
+// only copy into the buffer.
+inline int AnsiWrite(AnsiWriter& writer, const char* bytes, size_t count) {
+  if (count > sizeof(writer.buffer) - writer.length) return AnsiWriteBlocks(writer, bytes, count);
+  std::memcpy(writer.buffer + writer.length, bytes, count);
+  writer.length += count;
+  return 0;
+}
 
 // Appends the line end CR LF.
-int AnsiLineEnd(AnsiWriter& writer);
+inline int AnsiLineEnd(AnsiWriter& writer) { return AnsiWrite(writer, "\r\n", 2); }
 
 // Writes out whatever is buffered. Returns 0 or the error code.
 int AnsiFlush(AnsiWriter& writer);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -99,21 +100,30 @@ int DepthMapReadLine(DepthMapReader& r, char* line, int& length) {
     int status = Fill(r);
     if (status != 0) return status;
     if (r.length == 0) return 0;
-    char c = r.buffer[r.position];
+    // The ordinary characters up to the line end, or to the end of what is
+    // buffered, are taken in one copy.
+    const char* start = r.buffer + r.position;
+    const char* end = r.buffer + r.length;
+    const char* p = start;
+    while (p < end && *p != '\r' && *p != '\n' && *p != kEndOfFile) ++p;
+    int run = static_cast<int>(p - start);
+    int keep = run < kMaxLineLength - length ? run : kMaxLineLength - length;
+    std::memcpy(line + length, start, static_cast<size_t>(keep));
+    length += keep;
+    r.position += static_cast<size_t>(run);
+    if (p == end) continue;
+    char c = *p;
     if (c == kEndOfFile) {
       r.at_marker = true;
       return 0;
     }
     ++r.position;
     if (c == '\n') return 0;
-    if (c == '\r') {
-      // One LF right after a CR belongs to the same line end.
-      status = Fill(r);
-      if (status != 0) return status;
-      if (r.position < r.length && r.buffer[r.position] == '\n') ++r.position;
-      return 0;
-    }
-    if (length < kMaxLineLength) line[length++] = c;
+    // One LF right after a CR belongs to the same line end.
+    status = Fill(r);
+    if (status != 0) return status;
+    if (r.position < r.length && r.buffer[r.position] == '\n') ++r.position;
+    return 0;
   }
 }
 

@@ -7,6 +7,7 @@
 // save width and at the row end.
 #include "generation/stereogram.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -36,10 +37,16 @@ constexpr const char* kWriteError = "ERROR: Unable to write to Output file.";
 constexpr const char* kEndTestError = "ERROR: Reading Input  file.";
 constexpr const char* kReadError = "ERROR: Unable to read from Input file.";
 
+// The most bytes a pending file line may hold. A line is split once its
+// count reaches save width - 10 (245 at most), so it never comes near.
+constexpr int kLineRoom = 256;
+
 // The text pending for the current output-file line and the byte count the
-// split test reads (which may run one ahead of the text's length).
+// split test reads (which may run one ahead of the text's length). A column
+// is stored with fixed-size copies that may reach up to 10 bytes past the
+// length: the text has room for that beyond kLineRoom.
 struct LineBuffer {
-  char text[256];
+  char text[kLineRoom + 16];
   int length;
   int16_t count;
 };
@@ -53,19 +60,14 @@ struct Generation {
   AnsiWriter output;
   DepthMapReader input;
   LineBuffer line;
+  int split_at;              // the split test's threshold: save width - 10
+  char bright_escape[2][4];  // by the bright flag wanted: reset, bold on
   int16_t separation;
   bool bright;
   int last_status;
   bool write_failed;
   bool read_failed;
 };
-
-void Append(LineBuffer& line, const char* bytes, int count) {
-  int room = static_cast<int>(sizeof(line.text)) - line.length;
-  if (count > room) count = room;
-  std::memcpy(line.text + line.length, bytes, static_cast<size_t>(count));
-  line.length += count;
-}
 
 // Records the status of a file write and reports a failure.
 void CheckWrite(Generation& g, int status) {
@@ -87,30 +89,6 @@ int PaletteDraw(Generation& g) {
 }
 
 uint8_t CharacterDraw(Generation& g) { return g.set.chars[g.program.random->Next(g.set.count)]; }
-
-// Shows the cell at x on the console and appends its escapes and character.
-void EmitColumn(Generation& g, int x) {
-  const Cell cell = g.program.row_buffer.cells[x];
-  SetForeground(g.console, cell.colour);
-  // The preview is a picture: control codes in a message show as glyphs.
-  ConsoleWriteGlyph(g.console, cell.character);
-  const EscapeTable& escapes = g.program.escapes;
-  LineBuffer& line = g.line;
-  if (cell.colour > 7 && !g.bright) {
-    Append(line, escapes.bold_on, 4);
-    g.bright = true;
-    line.count = static_cast<int16_t>(line.count + 4);
-  }
-  if (cell.colour < 8 && g.bright) {
-    Append(line, escapes.reset, 4);
-    g.bright = false;
-    line.count = static_cast<int16_t>(line.count + 4);
-  }
-  char bytes[6];
-  std::memcpy(bytes, escapes.colour[(cell.colour & 0xFF) % 8], 5);
-  bytes[5] = static_cast<char>(cell.character);
-  Append(line, bytes, 6);
-}
 
 // Starts a continuation file line: cursor up, then forward over the columns
 // of this row written so far.
@@ -135,35 +113,61 @@ void StartContinuation(LineBuffer& line, int columns) {
   line.count = static_cast<int16_t>(n);
 }
 
-// After every column: the column's 6 bytes are counted, and the pending file
-// line is written out when one more column could take it past the save width.
-void AfterColumn(Generation& g, int columns_done) {
-  g.line.count = static_cast<int16_t>(g.line.count + 6);
-  if (g.line.count >= g.settings.save_width - 10) {
-    WriteFileLine(g);
-    StartContinuation(g.line, columns_done);
-  }
-}
-
 // RowBuffer[x] := RowBuffer[x - S]. With S of 1 or more this reads a column
 // already made in this row. A separation of 0 or below (a map whose depths
 // rise by more than S) would read the current or a later column: such a cell
 // keeps what it holds, and nothing is read outside the row.
-void CopyColumn(Generation& g, int x) {
-  int from = x - g.separation;
+void CopyColumn(Cell* cells, int x, int separation) {
+  int from = x - separation;
   if (from < 0 || from >= 80) return;
-  g.program.row_buffer.cells[x] = g.program.row_buffer.cells[from];
+  cells[x] = cells[from];
+}
+
+// The pending file line while a row is made: where its text ends, its
+// count and the bright flag. The row loop keeps these in locals, so that
+// they stay in registers over the byte stores, and hands them back to the
+// LineBuffer around every file write.
+struct LineEnd {
+  char* end;
+  int count;
+  bool bright;
+};
+
+// Appends a cell's escapes and character to the pending line: bold on
+// before a bright colour (8 and above) or the reset before a dark one when
+// that changes the bright flag, then the colour escape and the character.
+// This runs for every column of the picture. The colours are random, so the
+// bold change is made without a branch, which would be mispredicted half
+// the time: the 4 bytes are always stored and only kept when they count.
+inline void AppendCell(const Generation& g, LineEnd& line, Cell cell) {
+  const bool bright = cell.colour > 7;
+  const int change = bright != line.bright ? 4 : 0;
+  std::memcpy(line.end, g.bright_escape[bright], 4);
+  line.end += change;
+  line.bright = bright;
+  std::memcpy(line.end, g.program.escapes.colour[cell.colour & 7], 5);
+  line.end[5] = static_cast<char>(cell.character);
+  line.end += 6;
+  line.count += change + 6;
 }
 
 void GenerateRow(Generation& g, char* depth) {
   Cell* cells = g.program.row_buffer.cells;
+  Console& console = g.console;
   const bool custom = g.settings.charset_number == kCustomCharacterSet;
   const int view_width = g.settings.view_width;
+  // Blanks count as "0". The scan would replace each when it reaches it;
+  // replacing those of the view at once is the same and keeps a branch out
+  // of the column loop. No more than view_width depths are ever read.
+  for (int k = 1; k <= view_width; ++k) depth[k] = depth[k] == ' ' ? '0' : depth[k];
+  int separation = g.separation;
+  LineEnd line{g.line.text + g.line.length, g.line.count, g.bright};
   int x = 0;
   int k = 1;
   int i = 0;
   while (x <= view_width - 1) {
-    if (x < g.separation) {
+    if (x < separation) {
+      // Random strip: the depth line is not advanced.
       int colour = PaletteDraw(g);
       uint8_t character;
       if (custom) {
@@ -173,35 +177,48 @@ void GenerateRow(Generation& g, char* depth) {
         character = CharacterDraw(g);
       }
       cells[x] = Cell{static_cast<int16_t>(colour), character};
-      EmitColumn(g, x);
-      ++x;
     } else {
-      if (depth[k] == ' ') depth[k] = '0';
       int d = k > 1 ? static_cast<unsigned char>(depth[k - 1]) - static_cast<unsigned char>(depth[k]) : 0;
       if (d < 0) {
-        g.separation = static_cast<int16_t>(g.separation + d);
-        CopyColumn(g, x);
+        separation += d;
+        CopyColumn(cells, x, separation);
       } else if (d > 0) {
         // Fresh random columns where the surface recedes; only the last stays.
         for (int j = 1; j <= d; ++j) {
           int colour = PaletteDraw(g);
           uint8_t character = CharacterDraw(g);
           cells[x] = Cell{static_cast<int16_t>(colour), character};
-          g.separation = static_cast<int16_t>(g.separation + 1);
+          ++separation;
         }
       } else {
-        CopyColumn(g, x);
+        CopyColumn(cells, x, separation);
       }
-      EmitColumn(g, x);
-      ++x;
       ++k;
     }
-    AfterColumn(g, x);
+    // Emit the column: on the console, then into the pending file line.
+    const Cell cell = cells[x];
+    SetForeground(console, cell.colour);
+    // The preview is a picture: control codes in a message show as glyphs.
+    ConsoleWriteGlyph(console, cell.character);
+    AppendCell(g, line, cell);
+    ++x;
+    // The split test, after every column: the line is written out when one
+    // more column could take it past the save width.
+    if (line.count >= g.split_at) {
+      g.line.length = static_cast<int>(line.end - g.line.text);
+      WriteFileLine(g);
+      StartContinuation(g.line, x);
+      line.end = g.line.text + g.line.length;
+      line.count = g.line.count;
+    }
   }
+  g.separation = static_cast<int16_t>(separation);
+  g.bright = line.bright;
+  g.line.length = static_cast<int>(line.end - g.line.text);
   // Row end. At full width the console wraps by itself, and the file's next
   // line starts by moving up over the empty line a viewer's wrap leaves.
   if (view_width < 80) {
-    NewLine(g.console);
+    NewLine(console);
     WriteFileLine(g);
     g.line.length = 0;
     g.line.count = 0;
@@ -271,7 +288,12 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   const bool custom = p.settings.charset_number == kCustomCharacterSet;
   const CharacterSet& set = p.charset.count > 0 ? p.charset : kBlankSet;
 
-  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set, {}, {}, {}, 0, true, 0, false, false});
+  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set, {}, {}, {}, 0, {}, 0, true, 0, false, false});
+  // Save widths are 255 at most; the bound only keeps the line's stores
+  // inside its text should a larger one ever come through.
+  g->split_at = std::min(p.settings.save_width - 10, kLineRoom - 10);
+  std::memcpy(g->bright_escape[0], p.escapes.reset, 4);
+  std::memcpy(g->bright_escape[1], p.escapes.bold_on, 4);
   g->separation = 12;
   if (custom) g->separation = static_cast<int16_t>(set.count);
   if (g->separation > 20) g->separation = 20;
