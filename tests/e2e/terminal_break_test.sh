@@ -42,6 +42,22 @@ e2e_start hup "$zemta" "$small" "$e2e_work/SMALL.3D"
 e2e_wait_for "Press Any Key to Continue..." && kill -HUP "$(e2e_program_pid)"
 e2e_check_restored 129
 
+# SIGTERM while the program is blocked reading a depth map from a pipe that
+# stays silent: no flag is read there, so the terminal is restored and the
+# signal ends the process a moment later.
+e2e_start pipe bash -c 'exec "$0" /dev/stdin "$1" < <(sleep 60)' "$zemta" "$e2e_work/PIPE.3D"
+reading() {
+  local pid
+  pid=$(e2e_program_pid)
+  [ -n "$pid" ] && grep -q pipe_read "/proc/$pid/wchan" 2>/dev/null
+}
+if e2e_poll 10 reading; then
+  kill -TERM "$(e2e_program_pid)"
+  e2e_check_restored 143
+else
+  fail "the program never waited for the pipe"
+fi
+
 # A crash: the terminal restored, then the signal ends the process (the
 # shell reports 128 + 11 for SIGSEGV).
 e2e_start crash "$zemta" "$small" "$e2e_work/SMALL.3D"
