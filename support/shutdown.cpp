@@ -43,8 +43,10 @@ void SupportShutDown() {
   if (!g_support.registered || g_support.shut_down) return;
   g_support.shut_down = true;
   int status = ChangeDirectory(StartDirectory(g_support.directories));
-  if (status != 0) RunTimeError(status, "SupportShutDown");
+  // The terminal comes back even when the start directory cannot: a
+  // terminal left in the program's mode would outlast the program.
   SetTextMode(*g_support.console, g_support.start_mode);
+  if (status != 0) RunTimeError(status, "SupportShutDown");
 }
 
 void RunTimeError(int status, const char* where) {

@@ -120,14 +120,16 @@ TEST_F(ShutdownTest, RunTimeErrorAfterTheShutdownDoesNotRestoreAgain) {
 }
 
 TEST_F(ShutdownTest, StartDirectoryRemovedDuringTheRunIsARunTimeError) {
-  // The mode is not restored: no "mode" line comes before the report.
+  // The terminal mode is still restored, in the directory the program was
+  // left in, before the report.
   std::string start = start_;
   EXPECT_EXIT(RunFromStart([start](Console&) {
                 fs::remove(start);
                 std::exit(0);
               }),
               testing::ExitedWithCode(ENOENT),
-              testing::Eq("Runtime error 002 at SupportShutDown.\n"));
+              testing::Eq("mode " + std::to_string(kStartMode) + " in " + TestProgramDirectory() +
+                          "\nRuntime error 002 at SupportShutDown.\n"));
 }
 
 TEST_F(ShutdownTest, StartedInARemovedDirectoryEndsInTheRoot) {

@@ -4,7 +4,9 @@
 # 1.3 times as long as without a terminal. Both are timed several times, in
 # turn, and the fastest run of each counts, so that other load on the
 # machine does not decide the result.
-source "$(dirname "$0")/lib.sh"
+# Timing on a shared machine is noisy, so this is a benchmark run by hand
+# (bash bench/terminal_speed.sh with ZEMTA set), not a test.
+source "$(dirname "$0")/../tests/e2e/lib.sh"
 
 runs=9
 map="$e2e_work/BIG.RAW"
