@@ -1,8 +1,17 @@
 # Thin front for CMake + Ninja.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The second build of `make test`: everything with ASan and UBSan.
+ASAN_BUILD ?= build-asan
+# `make fuzz`: libFuzzer targets built with clang, each run FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+# Any sanitizer report stops the program with status 86, which no test
+# expects, so every report fails the run.
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:exitcode=86:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
 
-.PHONY: all setup build test run bench clean
+.PHONY: all setup build test sanitize run bench fuzz clean
 
 all: build
 
@@ -15,8 +24,15 @@ $(BUILD)/build.ninja: | setup
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-test: build
+test: build sanitize
 	ctest --test-dir $(BUILD) --output-on-failure
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure
+
+$(ASAN_BUILD)/build.ninja: | setup
+	cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DZEMTA_SANITIZE=ON
+
+sanitize: setup $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD)
 
 run: build
 	$(BUILD)/zemta YIN_YANG.RAW
@@ -24,5 +40,13 @@ run: build
 bench: build
 	bash bench/run.sh
 
+$(FUZZ_BUILD)/build.ninja:
+	bash scripts/setup.sh clang libclang-rt-14-dev
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DZEMTA_FUZZ=ON
+
+fuzz: setup $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets
+	bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,100 @@
+// Fuzz target: bytes become a depth map and the settings of one picture,
+// which the generator makes on the screen model into a file of the sandbox.
+//
+// Input: palette, view width, save width (see FuzzWidth: mostly in range,
+// sometimes beyond), character set (13: a length byte and that many bytes of
+// custom message, any bytes at all), flags (bit 0 fusion marks, bit 1 a
+// second picture with the same row buffer, bit 2 the picture to /dev/null),
+// four bytes of random seed; the rest is the depth map.
+//
+// With the settings in their ranges the picture must be written whole: the
+// header line first, every line ended by CR LF and no picture line longer
+// than the save width allows, and the depth map left as it was.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "console/console.h"
+#include "fuzz_support.h"
+#include "generation/program.h"
+#include "generation/random.h"
+
+namespace {
+
+const std::string kHeader = "\x1b[40m\x1b[2J\x1b[1m\r\n";
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "generator fuzz: %s\n", what);
+  std::abort();
+}
+
+void CheckPicture(const std::string& file, const Settings& s) {
+  if (file.compare(0, kHeader.size(), kHeader) != 0) Fail("the file does not start with the header");
+  if (file.size() < 2 || file.compare(file.size() - 2, 2, "\r\n") != 0)
+    Fail("the file does not end with a line end");
+  size_t start = kHeader.size();
+  if (s.fusion_marks) start = file.find("\r\n", start) + 2;
+  // Each character of the picture follows its 5-byte colour escape, so a CR
+  // LF pair inside a line cannot occur even when the message holds both.
+  for (size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    if (static_cast<int>(end - start) > s.save_width - 1) Fail("a picture line passes the save width");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzEnterSandbox();
+  FuzzBytes bytes{data, size};
+
+  auto keys = std::make_unique<FuzzKeys>(std::string());
+  auto program = std::make_unique<Program>();
+  Program& p = *program;
+  ConsoleInit(p.console, keys.get());
+  ClockRandom random(0);
+  ProgramStartUp(p, &random);
+
+  Settings& s = p.settings;
+  s.palette_number = static_cast<int16_t>(1 + bytes.Byte() % 14);
+  BuildPalette(p.palette, s.palette_number);
+  s.view_width = FuzzWidth(bytes, 30, 80);
+  s.save_width = FuzzWidth(bytes, 25, 255);
+  s.charset_number = static_cast<int16_t>(1 + bytes.Byte() % 13);
+  if (s.charset_number == 13) {
+    SetCustomCharacters(p.charset, bytes.Take(bytes.Byte()));
+  } else {
+    BuildStandardCharacterSet(p.charset, s.charset_number);
+  }
+  uint8_t flags = bytes.Byte();
+  s.fusion_marks = (flags & 1) != 0;
+  uint32_t seed = bytes.Word();
+  seed |= static_cast<uint32_t>(bytes.Word()) << 16;
+  random = ClockRandom(seed);
+  const std::string map = bytes.Rest();
+
+  std::ofstream("map.raw", std::ios::binary) << map;
+  const std::string output = (flags & 4) ? "/dev/null" : "picture.3d";
+  const bool in_range = s.view_width >= 30 && s.view_width <= 80 && s.save_width >= 25 &&
+                        s.save_width <= 255;
+  const int runs = (flags & 2) ? 2 : 1;
+  for (int run = 0; run < runs; ++run) {
+    GenerateResult result = GenerateStereogram(p, "map.raw", output);
+    if (!in_range) continue;
+    if (result != kGenerateWritten) Fail("a picture in range was not written");
+    if (output != "/dev/null") CheckPicture(ReadWhole(output), s);
+    if (ReadWhole("map.raw") != map) Fail("the depth map changed");
+  }
+  FuzzLeaveSandbox();
+  return 0;
+}
