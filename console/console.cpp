@@ -2,6 +2,7 @@
 #include "console/console.h"
 
 #include <cstdlib>
+#include <cstring>
 
 volatile std::sig_atomic_t g_console_break = 0;
 
@@ -113,6 +114,37 @@ void SetTextMode(Console& c, int mode) {
   c.backend->SetMode(mode);
   c.screen.attribute = 0x07;
   ScreenClear(c.screen);
+}
+
+// The cells go in runs that end at column 80, each run in two copies.
+// Ctrl-Break is looked at once, as the cells start.
+void ConsoleWriteCells(Console& c, const uint8_t* characters, const uint8_t* attributes,
+                       int count) {
+  if (count <= 0) return;
+  ConsoleCheckBreak(c);
+  Screen& s = c.screen;
+  c.writes += static_cast<uint32_t>(count);
+  while (count > 0) {
+    const int room = kScreenColumns - s.column + 1;
+    const int run = count < room ? count : room;
+    std::memcpy(&s.chars[s.row - 1][s.column - 1], characters, static_cast<size_t>(run));
+    std::memcpy(&s.attrs[s.row - 1][s.column - 1], attributes, static_cast<size_t>(run));
+    // A scroll blanks the new bottom row in the last cell's colours.
+    s.attribute = attributes[run - 1];
+    s.changes += static_cast<uint64_t>(run);
+    if (run < room) {
+      s.column += run;
+    } else {
+      ScreenWrap(s);
+    }
+    characters += run;
+    attributes += run;
+    count -= run;
+  }
+  if (c.writes >= 512) {
+    c.writes = 0;
+    c.backend->Present(c.screen, false);
+  }
 }
 
 void ConsoleShow(Console& c) { c.backend->Present(c.screen, true); }

@@ -83,13 +83,15 @@ void ConsoleInit(Console& console, ConsoleBackend* backend);
 void MoveCursor(Console& console, int column, int row);
 int CursorRow(const Console& console);
 int CursorColumn(const Console& console);
-// 0..15: that foreground, blink off; 16 and above: colour mod 16, blink on.
-// The background is kept. Inline: the generator sets it for every cell.
-inline void SetForeground(Console& c, int colour) {
+// The attribute SetForeground(colour) makes: 0..15 that foreground, blink
+// off; 16 and above colour mod 16, blink on; the background kept.
+inline uint8_t ForegroundAttribute(const Console& c, int colour) {
   uint8_t kept = c.screen.attribute & 0x70;
   uint8_t blink = colour >= 16 ? kBlinkBit : 0;
-  c.screen.attribute = static_cast<uint8_t>(kept | (colour & 15) | blink);
+  return static_cast<uint8_t>(kept | (colour & 15) | blink);
 }
+
+inline void SetForeground(Console& c, int colour) { c.screen.attribute = ForegroundAttribute(c, colour); }
 void SetBackground(Console& console, int colour);
 uint8_t CurrentAttribute(const Console& console);
 void ClearScreen(Console& console);
@@ -122,6 +124,13 @@ inline void ConsoleWrite(Console& console, uint8_t character) {
     console.backend->Present(console.screen, false);
   }
 }
+
+// Shows a run of picture cells at the cursor, each character as a glyph in
+// its attribute (from ForegroundAttribute), as SetForeground and
+// ConsoleWriteGlyph cell by cell would: the last cell's colours stay. The
+// generator draws its rows this way.
+void ConsoleWriteCells(Console& console, const uint8_t* characters, const uint8_t* attributes,
+                       int count);
 
 // Shows a picture cell: every code as its glyph, control codes included.
 inline void ConsoleWriteGlyph(Console& console, uint8_t character) {

@@ -19,6 +19,12 @@ struct AnsiWriter {
 int AnsiCreate(AnsiWriter& writer, const std::string& path, bool have_input,
                unsigned long input_device, unsigned long input_inode);
 
+// Whether `count` bytes go into the buffer without a block write, so that
+// writing them cannot fail.
+inline bool AnsiFits(const AnsiWriter& writer, size_t count) {
+  return count <= sizeof(writer.buffer) - writer.length;
+}
+
 // Appends bytes through the block writes. Returns 0, or the error code of a
 // block write that failed (that block is lost).
 int AnsiWriteBlocks(AnsiWriter& writer, const char* bytes, size_t count);
@@ -27,7 +33,7 @@ int AnsiWriteBlocks(AnsiWriter& writer, const char* bytes, size_t count);
 // (that block is lost). Inline: it runs once per file line, and most calls
 // only copy into the buffer.
 inline int AnsiWrite(AnsiWriter& writer, const char* bytes, size_t count) {
-  if (count > sizeof(writer.buffer) - writer.length) return AnsiWriteBlocks(writer, bytes, count);
+  if (!AnsiFits(writer, count)) return AnsiWriteBlocks(writer, bytes, count);
   std::memcpy(writer.buffer + writer.length, bytes, count);
   writer.length += count;
   return 0;

@@ -105,7 +105,12 @@ int DepthMapReadLine(DepthMapReader& r, char* line, int& length) {
     const char* start = r.buffer + r.position;
     const char* end = r.buffer + r.length;
     const char* p = start;
-    while (p < end && *p != '\r' && *p != '\n' && *p != kEndOfFile) ++p;
+    // Every code above 26 is ordinary; of those up to 26 only CR, LF and
+    // 26 end the line.
+    while (p < end && (static_cast<unsigned char>(*p) > kEndOfFile ||
+                       (*p != '\r' && *p != '\n' && *p != kEndOfFile))) {
+      ++p;
+    }
     int run = static_cast<int>(p - start);
     int keep = run < kMaxLineLength - length ? run : kMaxLineLength - length;
     std::memcpy(line + length, start, static_cast<size_t>(keep));

@@ -19,12 +19,18 @@ class ClockRandom : public RandomSource {
   ClockRandom();
   explicit ClockRandom(uint32_t seed) : engine_(seed) {}
   int Next(int n) override {
-    // Lemire's multiply-shift: uniform enough for picking colours and letters.
-    return static_cast<int>((static_cast<uint64_t>(engine_()) * static_cast<uint32_t>(n)) >> 32);
+    // The engine's high 32 bits, scaled by Lemire's multiply-shift: uniform
+    // enough for picking colours and letters.
+    const uint64_t high = engine_() >> 32;
+    return static_cast<int>((high * static_cast<uint32_t>(n)) >> 32);
   }
 
  private:
-  std::mt19937 engine_;
+  // Knuth's MMIX linear congruential generator, modulo 2^64: one multiply
+  // and one add per draw, which matters with two draws for every random
+  // column of a long picture. Its high bits are the good ones.
+  std::linear_congruential_engine<uint64_t, 6364136223846793005ULL, 1442695040888963407ULL, 0>
+      engine_;
 };
 
 // Plays back a list of values (each taken modulo n); after the list it gives 0.

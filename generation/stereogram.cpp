@@ -43,7 +43,7 @@ constexpr int kLineRoom = 256;
 
 // The text pending for the current output-file line and the byte count the
 // split test reads (which may run one ahead of the text's length). A column
-// is stored with fixed-size copies that may reach up to 10 bytes past the
+// is stored with fixed-size copies that may reach up to 12 bytes past the
 // length: the text has room for that beyond kLineRoom.
 struct LineBuffer {
   char text[kLineRoom + 16];
@@ -62,6 +62,7 @@ struct Generation {
   LineBuffer line;
   int split_at;              // the split test's threshold: save width - 10
   char bright_escape[2][4];  // by the bright flag wanted: reset, bold on
+  char column_bytes[8][8];   // by colour mod 8: its escape, room for the character
   int16_t separation;
   bool bright;
   int last_status;
@@ -78,9 +79,11 @@ void CheckWrite(Generation& g, int status) {
   }
 }
 
+// Writes the pending text and a line end. The line end goes into the room
+// past the text, so that the file gets the line in one write.
 void WriteFileLine(Generation& g) {
-  CheckWrite(g, AnsiWrite(g.output, g.line.text, static_cast<size_t>(g.line.length)));
-  CheckWrite(g, AnsiLineEnd(g.output));
+  std::memcpy(g.line.text + g.line.length, "\r\n", 2);
+  CheckWrite(g, AnsiWrite(g.output, g.line.text, static_cast<size_t>(g.line.length) + 2));
 }
 
 int PaletteDraw(Generation& g) {
@@ -93,24 +96,22 @@ uint8_t CharacterDraw(Generation& g) { return g.set.chars[g.program.random->Next
 // Starts a continuation file line: cursor up, then forward over the columns
 // of this row written so far.
 void StartContinuation(LineBuffer& line, int columns) {
-  char prefix[16];
-  int n = 0;
-  prefix[n++] = 27;
-  prefix[n++] = '[';
-  prefix[n++] = 'A';
-  prefix[n++] = 27;
-  prefix[n++] = '[';
+  char* out = line.text;
+  *out++ = 27;
+  *out++ = '[';
+  *out++ = 'A';
+  *out++ = 27;
+  *out++ = '[';
   char digits[8];
   int d = 0;
   do {
     digits[d++] = static_cast<char>('0' + columns % 10);
     columns /= 10;
   } while (columns > 0);
-  while (d > 0) prefix[n++] = digits[--d];
-  prefix[n++] = 'C';
-  std::memcpy(line.text, prefix, static_cast<size_t>(n));
-  line.length = n;
-  line.count = static_cast<int16_t>(n);
+  while (d > 0) *out++ = digits[--d];
+  *out++ = 'C';
+  line.length = static_cast<int>(out - line.text);
+  line.count = static_cast<int16_t>(line.length);
 }
 
 // RowBuffer[x] := RowBuffer[x - S]. With S of 1 or more this reads a column
@@ -139,33 +140,36 @@ struct LineEnd {
 // This runs for every column of the picture. The colours are random, so the
 // bold change is made without a branch, which would be mispredicted half
 // the time: the 4 bytes are always stored and only kept when they count.
-inline void AppendCell(const Generation& g, LineEnd& line, Cell cell) {
+inline void AppendCell(LineEnd& line, Cell cell, const char (*bright_escape)[4],
+                       const char (*column_bytes)[8]) {
   const bool bright = cell.colour > 7;
   const int change = bright != line.bright ? 4 : 0;
-  std::memcpy(line.end, g.bright_escape[bright], 4);
+  std::memcpy(line.end, bright_escape[bright], 4);
   line.end += change;
   line.bright = bright;
-  std::memcpy(line.end, g.program.escapes.colour[cell.colour & 7], 5);
+  std::memcpy(line.end, column_bytes[cell.colour & 7], 8);
   line.end[5] = static_cast<char>(cell.character);
   line.end += 6;
   line.count += change + 6;
 }
 
-void GenerateRow(Generation& g, char* depth) {
+// A depth character's code; blanks count as "0".
+inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char>(c); }
+
+// Makes the row's cells in RowBuffer: the random strip, then copies of the
+// column S to the left, S shrinking where the surface comes nearer and
+// growing, with fresh random columns, where it recedes.
+void MakeRowCells(Generation& g, char* depth) {
   Cell* cells = g.program.row_buffer.cells;
-  Console& console = g.console;
   const bool custom = g.settings.charset_number == kCustomCharacterSet;
   const int view_width = g.settings.view_width;
-  // Blanks count as "0". The scan would replace each when it reaches it;
-  // replacing those of the view at once is the same and keeps a branch out
-  // of the column loop. No more than view_width depths are ever read.
-  for (int k = 1; k <= view_width; ++k) depth[k] = depth[k] == ' ' ? '0' : depth[k];
   int separation = g.separation;
-  LineEnd line{g.line.text + g.line.length, g.line.count, g.bright};
-  int x = 0;
   int k = 1;
   int i = 0;
-  while (x <= view_width - 1) {
+  // The depth at k - 1; the first depth step (k = 1) compares nothing, as if
+  // with itself.
+  int previous = DepthCode(depth[1]);
+  for (int x = 0; x < view_width; ++x) {
     if (x < separation) {
       // Random strip: the depth line is not advanced.
       int colour = PaletteDraw(g);
@@ -177,42 +181,67 @@ void GenerateRow(Generation& g, char* depth) {
         character = CharacterDraw(g);
       }
       cells[x] = Cell{static_cast<int16_t>(colour), character};
-    } else {
-      int d = k > 1 ? static_cast<unsigned char>(depth[k - 1]) - static_cast<unsigned char>(depth[k]) : 0;
-      if (d < 0) {
-        separation += d;
-        CopyColumn(cells, x, separation);
-      } else if (d > 0) {
-        // Fresh random columns where the surface recedes; only the last stays.
-        for (int j = 1; j <= d; ++j) {
-          int colour = PaletteDraw(g);
-          uint8_t character = CharacterDraw(g);
-          cells[x] = Cell{static_cast<int16_t>(colour), character};
-          ++separation;
-        }
-      } else {
-        CopyColumn(cells, x, separation);
-      }
-      ++k;
+      continue;
     }
-    // Emit the column: on the console, then into the pending file line.
+    const int current = DepthCode(depth[k]);
+    const int d = previous - current;
+    previous = current;
+    if (d < 0) {
+      separation += d;
+      CopyColumn(cells, x, separation);
+    } else if (d > 0) {
+      // Fresh random columns where the surface recedes; only the last stays.
+      for (int j = 1; j <= d; ++j) {
+        int colour = PaletteDraw(g);
+        uint8_t character = CharacterDraw(g);
+        cells[x] = Cell{static_cast<int16_t>(colour), character};
+        ++separation;
+      }
+    } else {
+      CopyColumn(cells, x, separation);
+    }
+    ++k;
+  }
+  g.separation = static_cast<int16_t>(separation);
+}
+
+// Emits the row's cells: each on the console and, with its escapes, into the
+// pending file line, which is written out at the split test after every
+// column and at the row end. The console gets the row's cells in one piece
+// at the row end. Only a file write that sends a block to the file can fail
+// and bring up an error box; before such a write the console is drawn up to
+// the column made, so that it shows what drawing cell by cell would show.
+void EmitRow(Generation& g) {
+  const Cell* cells = g.program.row_buffer.cells;
+  Console& console = g.console;
+  const int view_width = g.settings.view_width;
+  const int split_at = g.split_at;
+  const char (*bright_escape)[4] = g.bright_escape;
+  const char (*column_bytes)[8] = g.column_bytes;
+  uint8_t characters[80];
+  uint8_t attributes[80];
+  int drawn = 0;
+  LineEnd line{g.line.text + g.line.length, g.line.count, g.bright};
+  for (int x = 0; x < view_width; ++x) {
     const Cell cell = cells[x];
-    SetForeground(console, cell.colour);
-    // The preview is a picture: control codes in a message show as glyphs.
-    ConsoleWriteGlyph(console, cell.character);
-    AppendCell(g, line, cell);
-    ++x;
-    // The split test, after every column: the line is written out when one
-    // more column could take it past the save width.
-    if (line.count >= g.split_at) {
+    characters[x] = cell.character;
+    attributes[x] = ForegroundAttribute(console, cell.colour);
+    AppendCell(line, cell, bright_escape, column_bytes);
+    // The split test: the line is written out when one more column could
+    // take it past the save width.
+    if (line.count >= split_at) {
       g.line.length = static_cast<int>(line.end - g.line.text);
+      if (!AnsiFits(g.output, static_cast<size_t>(g.line.length) + 2)) {
+        ConsoleWriteCells(console, characters + drawn, attributes + drawn, x + 1 - drawn);
+        drawn = x + 1;
+      }
       WriteFileLine(g);
-      StartContinuation(g.line, x);
+      StartContinuation(g.line, x + 1);
       line.end = g.line.text + g.line.length;
       line.count = g.line.count;
     }
   }
-  g.separation = static_cast<int16_t>(separation);
+  ConsoleWriteCells(console, characters + drawn, attributes + drawn, view_width - drawn);
   g.bright = line.bright;
   g.line.length = static_cast<int>(line.end - g.line.text);
   // Row end. At full width the console wraps by itself, and the file's next
@@ -269,7 +298,8 @@ void ReadRows(Generation& g) {
     }
     // Depths are indexed from 1; the line is padded with 80 blanks.
     std::memset(depth + 1 + length, ' ', 80);
-    GenerateRow(g, depth);
+    MakeRowCells(g, depth);
+    EmitRow(g);
   }
 }
 
@@ -288,12 +318,13 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   const bool custom = p.settings.charset_number == kCustomCharacterSet;
   const CharacterSet& set = p.charset.count > 0 ? p.charset : kBlankSet;
 
-  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set, {}, {}, {}, 0, {}, 0, true, 0, false, false});
+  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set, {}, {}, {}, 0, {}, {}, 0, true, 0, false, false});
   // Save widths are 255 at most; the bound only keeps the line's stores
   // inside its text should a larger one ever come through.
   g->split_at = std::min(p.settings.save_width - 10, kLineRoom - 10);
   std::memcpy(g->bright_escape[0], p.escapes.reset, 4);
   std::memcpy(g->bright_escape[1], p.escapes.bold_on, 4);
+  for (int c = 0; c < 8; ++c) std::memcpy(g->column_bytes[c], p.escapes.colour[c], 5);
   g->separation = 12;
   if (custom) g->separation = static_cast<int16_t>(set.count);
   if (g->separation > 20) g->separation = 20;
