@@ -68,6 +68,7 @@ struct Generation {
   int last_status;
   bool write_failed;
   bool read_failed;
+  int view_width;  // the settings' view width, kept to the row buffer's 0..80
 };
 
 // Records the status of a file write and reports a failure.
@@ -162,7 +163,7 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
 void MakeRowCells(Generation& g, char* depth) {
   Cell* cells = g.program.row_buffer.cells;
   const bool custom = g.settings.charset_number == kCustomCharacterSet;
-  const int view_width = g.settings.view_width;
+  const int view_width = g.view_width;
   int separation = g.separation;
   int k = 1;
   int i = 0;
@@ -214,7 +215,7 @@ void MakeRowCells(Generation& g, char* depth) {
 void EmitRow(Generation& g) {
   const Cell* cells = g.program.row_buffer.cells;
   Console& console = g.console;
-  const int view_width = g.settings.view_width;
+  const int view_width = g.view_width;
   const int split_at = g.split_at;
   const char (*bright_escape)[4] = g.bright_escape;
   const char (*column_bytes)[8] = g.column_bytes;
@@ -266,7 +267,7 @@ void WriteHeader(Generation& g) {
   CheckWrite(g, AnsiWrite(g.output, escapes.bold_on, 4));
   CheckWrite(g, AnsiLineEnd(g.output));
   if (!g.settings.fusion_marks) return;
-  int n = g.settings.view_width / 5;
+  int n = g.view_width / 5;
   std::string group(static_cast<size_t>(n), ' ');
   group += 'X';
   for (int mark = 0; mark < 4; ++mark) {
@@ -322,6 +323,8 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   // Save widths are 255 at most; the bound only keeps the line's stores
   // inside its text should a larger one ever come through.
   g->split_at = std::min(p.settings.save_width - 10, kLineRoom - 10);
+  // Likewise no row is wider than the row buffer, whatever the settings say.
+  g->view_width = std::clamp<int>(p.settings.view_width, 0, kMaxViewWidth);
   std::memcpy(g->bright_escape[0], p.escapes.reset, 4);
   std::memcpy(g->bright_escape[1], p.escapes.bold_on, 4);
   for (int c = 0; c < 8; ++c) std::memcpy(g->column_bytes[c], p.escapes.colour[c], 5);

@@ -247,4 +247,25 @@ TEST(HostileMessages, ControlKeysTypedAtTheMenuNeverReachTheMessage) {
   }
 }
 
+TEST(HostileSettings, WidthsBeyondTheirRangesStayInsideTheRowBuffer) {
+  // The command line and the menu never let such widths through; the
+  // generator keeps its rows inside the row buffer all the same.
+  const int view_widths[] = {-32768, -1, 0, 1, 29, 81, 200, 32767};
+  const int save_widths[] = {-32768, 0, 24, 256, 32767};
+  TempDir dir;
+  WriteFile(dir.File("map.raw"), "0110\r\n9\r\n0zz0\r\n");
+  for (int view : view_widths) {
+    for (int save : save_widths) {
+      SCOPED_TRACE("view " + std::to_string(view) + ", save " + std::to_string(save));
+      TestProgram t({"in", "out", "-fy"});
+      t.program.settings.view_width = static_cast<int16_t>(view);
+      t.program.settings.save_width = static_cast<int16_t>(save);
+      ASSERT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), dir.File("out.3d")), kGenerateWritten);
+      const std::string file = ReadFile(dir.File("out.3d"));
+      ASSERT_EQ(file.rfind(kHeader, 0), 0u);
+      EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+    }
+  }
+}
+
 }  // namespace
