@@ -42,9 +42,11 @@ int Fill(DepthMapReader& r) {
   r.position = 0;
   r.length = 0;
   for (;;) {
-    ssize_t n = read(r.fd, r.buffer, sizeof(r.buffer));
+    ssize_t n = read(r.fd, r.buffer, sizeof(r.buffer) - 1);
     if (n >= 0) {
       r.length = static_cast<size_t>(n);
+      // A CR after what was read stops the line scan without a bounds test.
+      r.buffer[r.length] = '\r';
       return 0;
     }
     if (errno != EINTR) return errno;
@@ -106,9 +108,9 @@ int DepthMapReadLine(DepthMapReader& r, char* line, int& length) {
     const char* end = r.buffer + r.length;
     const char* p = start;
     // Every code above 26 is ordinary; of those up to 26 only CR, LF and
-    // 26 end the line.
-    while (p < end && (static_cast<unsigned char>(*p) > kEndOfFile ||
-                       (*p != '\r' && *p != '\n' && *p != kEndOfFile))) {
+    // 26 end the line. The sentinel CR at the end stops the scan.
+    while (static_cast<unsigned char>(*p) > kEndOfFile ||
+           (*p != '\r' && *p != '\n' && *p != kEndOfFile)) {
       ++p;
     }
     int run = static_cast<int>(p - start);

@@ -15,7 +15,7 @@ struct DepthMapReader {
   bool at_marker;       // character 26 was read: nothing follows
   size_t position;
   size_t length;
-  char buffer[1 << 16];
+  char buffer[(1 << 16) + 1];  // one more for the sentinel after what was read
 };
 
 // Opens the map for reading: an empty name is the standard input. A name that

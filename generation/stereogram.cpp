@@ -51,6 +51,14 @@ struct LineBuffer {
   int16_t count;
 };
 
+// The start of a continuation file line: cursor up, then forward over the
+// columns of this row written so far. The generator makes the 80 of them
+// once per run.
+struct Continuation {
+  char text[8];
+  int length;
+};
+
 // Everything one run of the generator keeps.
 struct Generation {
   Program& program;
@@ -63,6 +71,7 @@ struct Generation {
   int split_at;              // the split test's threshold: save width - 10
   char bright_escape[2][4];  // by the bright flag wanted: reset, bold on
   char column_bytes[8][8];   // by colour mod 8: its escape, room for the character
+  Continuation continuation[81];  // by the columns written, 1 to 80
   int16_t separation;
   bool bright;
   int last_status;
@@ -94,10 +103,9 @@ int PaletteDraw(Generation& g) {
 
 uint8_t CharacterDraw(Generation& g) { return g.set.chars[g.program.random->Next(g.set.count)]; }
 
-// Starts a continuation file line: cursor up, then forward over the columns
-// of this row written so far.
-void StartContinuation(LineBuffer& line, int columns) {
-  char* out = line.text;
+Continuation MakeContinuation(int columns) {
+  Continuation c{};
+  char* out = c.text;
   *out++ = 27;
   *out++ = '[';
   *out++ = 'A';
@@ -111,8 +119,8 @@ void StartContinuation(LineBuffer& line, int columns) {
   } while (columns > 0);
   while (d > 0) *out++ = digits[--d];
   *out++ = 'C';
-  line.length = static_cast<int>(out - line.text);
-  line.count = static_cast<int16_t>(line.length);
+  c.length = static_cast<int>(out - c.text);
+  return c;
 }
 
 // RowBuffer[x] := RowBuffer[x - S]. With S of 1 or more this reads a column
@@ -123,35 +131,6 @@ void CopyColumn(Cell* cells, int x, int separation) {
   int from = x - separation;
   if (from < 0 || from >= 80) return;
   cells[x] = cells[from];
-}
-
-// The pending file line while a row is made: where its text ends, its
-// count and the bright flag. The row loop keeps these in locals, so that
-// they stay in registers over the byte stores, and hands them back to the
-// LineBuffer around every file write.
-struct LineEnd {
-  char* end;
-  int count;
-  bool bright;
-};
-
-// Appends a cell's escapes and character to the pending line: bold on
-// before a bright colour (8 and above) or the reset before a dark one when
-// that changes the bright flag, then the colour escape and the character.
-// This runs for every column of the picture. The colours are random, so the
-// bold change is made without a branch, which would be mispredicted half
-// the time: the 4 bytes are always stored and only kept when they count.
-inline void AppendCell(LineEnd& line, Cell cell, const char (*bright_escape)[4],
-                       const char (*column_bytes)[8]) {
-  const bool bright = cell.colour > 7;
-  const int change = bright != line.bright ? 4 : 0;
-  std::memcpy(line.end, bright_escape[bright], 4);
-  line.end += change;
-  line.bright = bright;
-  std::memcpy(line.end, column_bytes[cell.colour & 7], 8);
-  line.end[5] = static_cast<char>(cell.character);
-  line.end += 6;
-  line.count += change + 6;
 }
 
 // A depth character's code; blanks count as "0".
@@ -206,45 +185,75 @@ void MakeRowCells(Generation& g, char* depth) {
   g.separation = static_cast<int16_t>(separation);
 }
 
+// The length the pending text reaches when the split test's count reaches
+// save width - 10: within one file line the count runs ahead of the length
+// by a fixed amount (one, after the cursor-up carry of a full-width row).
+int SplitLength(const Generation& g) {
+  int length = g.split_at - (g.line.count - g.line.length);
+  return length > 0 ? length : 0;
+}
+
 // Emits the row's cells: each on the console and, with its escapes, into the
 // pending file line, which is written out at the split test after every
 // column and at the row end. The console gets the row's cells in one piece
 // at the row end. Only a file write that sends a block to the file can fail
 // and bring up an error box; before such a write the console is drawn up to
 // the column made, so that it shows what drawing cell by cell would show.
+//
+// This loop runs for every column of the picture, so it is kept to plain
+// stores: the end of the pending text and the bright flag stay in locals,
+// and go back to the LineBuffer around every file write.
 void EmitRow(Generation& g) {
   const Cell* cells = g.program.row_buffer.cells;
   Console& console = g.console;
   const int view_width = g.view_width;
-  const int split_at = g.split_at;
-  const char (*bright_escape)[4] = g.bright_escape;
-  const char (*column_bytes)[8] = g.column_bytes;
+  // Cells hold palette colours, 0 to 15: their console attributes on the
+  // row's background, as SetForeground makes them.
+  uint8_t attribute_of[16];
+  for (int colour = 0; colour < 16; ++colour) attribute_of[colour] = ForegroundAttribute(console, colour);
   uint8_t characters[80];
   uint8_t attributes[80];
   int drawn = 0;
-  LineEnd line{g.line.text + g.line.length, g.line.count, g.bright};
+  char* const text = g.line.text;
+  char* end = text + g.line.length;
+  const char* limit = text + SplitLength(g);
+  bool bright = g.bright;
   for (int x = 0; x < view_width; ++x) {
     const Cell cell = cells[x];
     characters[x] = cell.character;
-    attributes[x] = ForegroundAttribute(console, cell.colour);
-    AppendCell(line, cell, bright_escape, column_bytes);
+    attributes[x] = attribute_of[cell.colour & 15];
+    // Bold on before a bright colour (8 and above) or the reset before a
+    // dark one, when that changes the bright flag. The colours are random,
+    // so this is done without a branch, which would be mispredicted half the
+    // time: the 4 bytes are always stored and only kept when they count.
+    const bool bright_cell = cell.colour > 7;
+    std::memcpy(end, g.bright_escape[bright_cell], 4);
+    end += bright_cell != bright ? 4 : 0;
+    bright = bright_cell;
+    // The colour escape, then the character.
+    std::memcpy(end, g.column_bytes[cell.colour & 7], 8);
+    end[5] = static_cast<char>(cell.character);
+    end += 6;
     // The split test: the line is written out when one more column could
     // take it past the save width.
-    if (line.count >= split_at) {
-      g.line.length = static_cast<int>(line.end - g.line.text);
+    if (end >= limit) {
+      g.line.length = static_cast<int>(end - text);
       if (!AnsiFits(g.output, static_cast<size_t>(g.line.length) + 2)) {
         ConsoleWriteCells(console, characters + drawn, attributes + drawn, x + 1 - drawn);
         drawn = x + 1;
       }
       WriteFileLine(g);
-      StartContinuation(g.line, x + 1);
-      line.end = g.line.text + g.line.length;
-      line.count = g.line.count;
+      const Continuation& next = g.continuation[x + 1];
+      std::memcpy(text, next.text, sizeof(next.text));
+      g.line.length = next.length;
+      g.line.count = static_cast<int16_t>(next.length);
+      end = text + g.line.length;
+      limit = text + SplitLength(g);
     }
   }
   ConsoleWriteCells(console, characters + drawn, attributes + drawn, view_width - drawn);
-  g.bright = line.bright;
-  g.line.length = static_cast<int>(line.end - g.line.text);
+  g.bright = bright;
+  g.line.length = static_cast<int>(end - text);
   // Row end. At full width the console wraps by itself, and the file's next
   // line starts by moving up over the empty line a viewer's wrap leaves.
   if (view_width < 80) {
@@ -254,7 +263,7 @@ void EmitRow(Generation& g) {
     g.line.count = 0;
   } else {
     WriteFileLine(g);
-    std::memcpy(g.line.text, "\x1b[A", 3);
+    std::memcpy(text, "\x1b[A", 3);
     g.line.length = 3;
     g.line.count = 4;
   }
@@ -319,7 +328,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   const bool custom = p.settings.charset_number == kCustomCharacterSet;
   const CharacterSet& set = p.charset.count > 0 ? p.charset : kBlankSet;
 
-  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set, {}, {}, {}, 0, {}, {}, 0, true, 0, false, false});
+  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set, {}, {}, {}, 0, {}, {}, {}, 0, true, 0, false, false, 0});
   // Save widths are 255 at most; the bound only keeps the line's stores
   // inside its text should a larger one ever come through.
   g->split_at = std::min(p.settings.save_width - 10, kLineRoom - 10);
@@ -328,6 +337,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   std::memcpy(g->bright_escape[0], p.escapes.reset, 4);
   std::memcpy(g->bright_escape[1], p.escapes.bold_on, 4);
   for (int c = 0; c < 8; ++c) std::memcpy(g->column_bytes[c], p.escapes.colour[c], 5);
+  for (int columns = 1; columns <= 80; ++columns) g->continuation[columns] = MakeContinuation(columns);
   g->separation = 12;
   if (custom) g->separation = static_cast<int16_t>(set.count);
   if (g->separation > 20) g->separation = 20;
