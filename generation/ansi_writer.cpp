@@ -57,17 +57,28 @@ int AnsiFlush(AnsiWriter& w) {
 int AnsiWriteBlocks(AnsiWriter& w, const char* bytes, size_t count) {
   int status = 0;
   while (count > 0) {
-    if (w.length == sizeof(w.buffer)) {
+    if (w.length == kAnsiBlock) {
       int s = AnsiFlush(w);
       if (s != 0) status = s;
     }
-    size_t room = sizeof(w.buffer) - w.length;
+    size_t room = kAnsiBlock - w.length;
     size_t n = count < room ? count : room;
     std::memcpy(w.buffer + w.length, bytes, n);
     w.length += n;
     bytes += n;
     count -= n;
   }
+  return status;
+}
+
+int AnsiCommit(AnsiWriter& w, size_t count) {
+  w.length += count;
+  if (w.length <= kAnsiBlock) return 0;
+  const size_t rest = w.length - kAnsiBlock;
+  w.length = kAnsiBlock;
+  int status = AnsiFlush(w);
+  std::memmove(w.buffer, w.buffer + kAnsiBlock, rest);
+  w.length = rest;
   return status;
 }
 

@@ -1,16 +1,23 @@
 // The output file of a picture, written through a block buffer so that a
-// picture costs a system call per 64 KiB, not per column.
+// picture costs a system call per 64 KiB, not per column. Past the block
+// the buffer has room for a line built in place, so that the generator's
+// file lines need no copy.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <string>
 
+// What one write to the file sends.
+constexpr size_t kAnsiBlock = 1 << 16;
+// The room past the written bytes for a line built in place.
+constexpr size_t kAnsiLineRoom = 512;
+
 struct AnsiWriter {
   int fd;
-  bool owns_fd;  // false for the standard output
-  size_t length;
-  char buffer[1 << 16];
+  bool owns_fd;   // false for the standard output
+  size_t length;  // written, not yet sent: at most kAnsiBlock between calls
+  char buffer[kAnsiBlock + kAnsiLineRoom];
 };
 
 // Creates or truncates the file; an empty name is the standard output.
@@ -22,8 +29,18 @@ int AnsiCreate(AnsiWriter& writer, const std::string& path, bool have_input,
 // Whether `count` bytes go into the buffer without a block write, so that
 // writing them cannot fail.
 inline bool AnsiFits(const AnsiWriter& writer, size_t count) {
-  return count <= sizeof(writer.buffer) - writer.length;
+  return count <= kAnsiBlock - writer.length;
 }
+
+// Where a line may be built in place: right after the written bytes, with
+// kAnsiLineRoom bytes of room. Any other write overwrites it.
+inline char* AnsiLineStart(AnsiWriter& writer) { return writer.buffer + writer.length; }
+
+// Counts `count` bytes built at AnsiLineStart as written, exactly as
+// AnsiWrite of those bytes would: when they pass the block, the block is
+// sent and the rest moves to the front. Returns 0, or the error code of the
+// block write (that block is lost).
+int AnsiCommit(AnsiWriter& writer, size_t count);
 
 // Appends bytes through the block writes. Returns 0, or the error code of a
 // block write that failed (that block is lost).

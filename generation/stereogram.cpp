@@ -40,13 +40,15 @@ constexpr const char* kReadError = "ERROR: Unable to read from Input file.";
 // The most bytes a pending file line may hold. A line is split once its
 // count reaches save width - 10 (245 at most), so it never comes near.
 constexpr int kLineRoom = 256;
+static_assert(kLineRoom + 16 <= kAnsiLineRoom, "a pending line fits after the written bytes");
 
-// The text pending for the current output-file line and the byte count the
-// split test reads (which may run one ahead of the text's length). A column
-// is stored with fixed-size copies that may reach up to 12 bytes past the
-// length: the text has room for that beyond kLineRoom.
+// The text pending for the current output-file line is built in place in
+// the output's buffer, right after the bytes written (AnsiLineStart), so
+// that writing it out is counting it as written. Here are its length and
+// the byte count the split test reads (which may run one ahead of the
+// length). A column is stored with fixed-size copies that may reach up to
+// 12 bytes past the length; the buffer has room for that.
 struct LineBuffer {
-  char text[kLineRoom + 16];
   int length;
   int16_t count;
 };
@@ -92,8 +94,8 @@ void CheckWrite(Generation& g, int status) {
 // Writes the pending text and a line end. The line end goes into the room
 // past the text, so that the file gets the line in one write.
 void WriteFileLine(Generation& g) {
-  std::memcpy(g.line.text + g.line.length, "\r\n", 2);
-  CheckWrite(g, AnsiWrite(g.output, g.line.text, static_cast<size_t>(g.line.length) + 2));
+  std::memcpy(AnsiLineStart(g.output) + g.line.length, "\r\n", 2);
+  CheckWrite(g, AnsiCommit(g.output, static_cast<size_t>(g.line.length) + 2));
 }
 
 int PaletteDraw(Generation& g) {
@@ -214,7 +216,7 @@ void EmitRow(Generation& g) {
   uint8_t characters[80];
   uint8_t attributes[80];
   int drawn = 0;
-  char* const text = g.line.text;
+  char* text = AnsiLineStart(g.output);
   char* end = text + g.line.length;
   const char* limit = text + SplitLength(g);
   bool bright = g.bright;
@@ -243,6 +245,7 @@ void EmitRow(Generation& g) {
         drawn = x + 1;
       }
       WriteFileLine(g);
+      text = AnsiLineStart(g.output);
       const Continuation& next = g.continuation[x + 1];
       std::memcpy(text, next.text, sizeof(next.text));
       g.line.length = next.length;
@@ -263,7 +266,7 @@ void EmitRow(Generation& g) {
     g.line.count = 0;
   } else {
     WriteFileLine(g);
-    std::memcpy(text, "\x1b[A", 3);
+    std::memcpy(AnsiLineStart(g.output), "\x1b[A", 3);
     g.line.length = 3;
     g.line.count = 4;
   }
