@@ -54,7 +54,9 @@ printf '0000000000\r\n0001111000\r\n0012222100\r\n0001111000\r\n0000000000\r\n' 
 input="$work/Map.raw"
 output="$work/Picture.3d"
 
-tmx new-session -d -x 80 -y 25 -s menu "$zemta"
+# The exit status is kept by a shell around the program: tmux alone does not
+# always report it for a program built with the sanitizers.
+tmx new-session -d -x 80 -y 25 -s menu bash -c '"$0"; echo $? >"$1"' "$zemta" "$work/status"
 tmx set-option -t menu remain-on-exit on >/dev/null
 
 # The settings screen with the defaults, cell for cell, the cursor on the
@@ -155,7 +157,7 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.1
 done
 [ "$(tmx display-message -p -t menu '#{pane_dead}')" = 1 ] || fail "the program did not end on Q"
-status=$(tmx display-message -p -t menu '#{pane_dead_status}')
+status=$(cat "$work/status" 2>/dev/null)
 [ "$status" = 0 ] || fail "exit status $status after Q"
 
 [ "$failures" -eq 0 ] && echo "menu session passed"
