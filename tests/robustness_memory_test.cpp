@@ -129,7 +129,13 @@ TEST(HugeMaps, AreReadInConstantMemory) {
   EXPECT_EQ(RowsIn(ReadFile(dir.File("wide.3d"))), 1);
 
   // A few MB of slack: the picture file, the map and the rows are streamed.
+  // Under AddressSanitizer its quarantine and fake stacks add some more; a
+  // map kept in memory would still stand out by far.
+#if defined(__SANITIZE_ADDRESS__)
+  const long kSlackKb = 32768;
+#else
   const long kSlackKb = 4096;
+#endif
   EXPECT_LT(many.peak_kb, small.peak_kb + kSlackKb)
       << "a million lines took " << many.peak_kb << " KB, a thousand " << small.peak_kb;
   EXPECT_LT(wide.peak_kb, small.peak_kb + kSlackKb)
