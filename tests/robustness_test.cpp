@@ -118,6 +118,20 @@ TEST(HostileFiles, AnOutputThatCannotBeWrittenShowsAnErrorBoxAndNoSuccess) {
   }
 }
 
+TEST(HostileFiles, AnInputThatFailsWhileReadShowsTheReadingBoxAndNoSuccess) {
+  // /proc/self/mem opens like a file, but reading its first page fails (EIO).
+  TempDir dir;
+  TestProgram t({"in", "out"});
+  EXPECT_EQ(GenerateStereogram(t.program, "/proc/self/mem", dir.File("out.3d")), kGenerateFailed);
+  EXPECT_NE(ScreenRowText(t.screen(), 24).find("ERROR: Reading Input  file."), std::string::npos)
+      << Screen(t);
+  EXPECT_FALSE(Shows(t, "successfully saved"));
+  EXPECT_FALSE(Shows(t, "Press Any Key to Continue"));
+  EXPECT_EQ(t.keys.bells(), 1);
+  // The header was written before the map failed; nothing else.
+  EXPECT_EQ(ReadFile(dir.File("out.3d")), kHeader);
+}
+
 TEST(HostileFiles, AGoodRunChangesOnlyTheOutput) {
   TempDir dir;
   WriteFile(dir.File("map.raw"), "0110\r\n");

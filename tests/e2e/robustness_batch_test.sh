@@ -61,6 +61,15 @@ expect_error "$output_error" "$work/maps/map.raw" "$work/maps/map.raw"
 expect_error "$output_error" "$work/maps/map.raw" "$work/maps/link.raw"
 expect_error "$output_error" "$work/maps/link.raw" "$work/maps/../maps/map.raw"
 [ -e /dev/full ] && expect_error "$write_error" "$work/maps/map.raw" /dev/full
+# A map that opens but cannot be read: the header is all the output holds.
+run /proc/self/mem "$work/pictures/unread.3d"
+status=$?
+[ "$status" -eq 1 ] || fail "unreadable map: exit status $status, expected 1"
+[ "$(cat "$work/stderr")" = "zemta: ERROR: Reading Input  file." ] ||
+  fail "unreadable map: standard error is '$(cat "$work/stderr")'"
+[ "$(od -An -c "$work/pictures/unread.3d" | tr -s ' ')" = " 033 [ 4 0 m 033 [ 2 J 033 [ 1 m \r \n" ] ||
+  fail "unreadable map: the output is not just the header"
+rm -f "$work/pictures/unread.3d"
 
 # A map from process substitution gives the same rows as the file.
 before=$(snapshot)
