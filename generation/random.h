@@ -1,5 +1,5 @@
 // The random source of the palette and character draws. The program seeds a
-// Mersenne twister from the clock; tests script the values.
+// linear congruential engine from the clock; tests script the values.
 #pragma once
 
 #include <cstdint>

@@ -168,10 +168,7 @@ void MakeRowCells(Generation& g, char* depth) {
     const int current = DepthCode(depth[k]);
     const int d = previous - current;
     previous = current;
-    if (d < 0) {
-      separation += d;
-      CopyColumn(cells, x, separation);
-    } else if (d > 0) {
+    if (d > 0) {
       // Fresh random columns where the surface recedes; only the last stays.
       for (int j = 1; j <= d; ++j) {
         int colour = PaletteDraw(g);
@@ -180,6 +177,10 @@ void MakeRowCells(Generation& g, char* depth) {
         ++separation;
       }
     } else {
+      // Where the surface comes nearer S shrinks by the rise first; the
+      // update is made without a branch, as every edge of the shape would
+      // mispredict one.
+      separation += d < 0 ? d : 0;
       CopyColumn(cells, x, separation);
     }
     ++k;
