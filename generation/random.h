@@ -11,9 +11,18 @@ class RandomSource {
   virtual ~RandomSource() = default;
   // A value in 0..n-1; n is at least 1.
   virtual int Next(int n) = 0;
+  // `count` pairs of values, drawn as that many pairs of Next calls would
+  // draw them: out[2i] in 0..first-1, then out[2i+1] in 0..second-1. One
+  // call serves a run of random columns.
+  virtual void NextPairs(int first, int second, int count, int* out) {
+    for (int i = 0; i < count; ++i) {
+      out[2 * i] = Next(first);
+      out[2 * i + 1] = Next(second);
+    }
+  }
 };
 
-class ClockRandom : public RandomSource {
+class ClockRandom final : public RandomSource {
  public:
   // Seeded from the time of day.
   ClockRandom();
@@ -23,6 +32,13 @@ class ClockRandom : public RandomSource {
     // enough for picking colours and letters.
     const uint64_t high = engine_() >> 32;
     return static_cast<int>((high * static_cast<uint32_t>(n)) >> 32);
+  }
+  // The same draws, without a virtual call for each.
+  void NextPairs(int first, int second, int count, int* out) override {
+    for (int i = 0; i < count; ++i) {
+      out[2 * i] = ClockRandom::Next(first);
+      out[2 * i + 1] = ClockRandom::Next(second);
+    }
   }
 
  private:

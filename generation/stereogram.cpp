@@ -103,7 +103,16 @@ int PaletteDraw(Generation& g) {
   return palette.colours[g.program.random->Next(palette.count)];
 }
 
-uint8_t CharacterDraw(Generation& g) { return g.set.chars[g.program.random->Next(g.set.count)]; }
+// Draws `count` cells (1 to 80), each a palette draw, then a character draw,
+// with one call of the random source.
+void DrawCells(Generation& g, Cell* out, int count) {
+  const Palette& palette = g.program.palette;
+  int values[2 * 80];
+  g.program.random->NextPairs(palette.count, g.set.count, count, values);
+  for (int j = 0; j < count; ++j) {
+    out[j] = Cell{static_cast<int16_t>(palette.colours[values[2 * j]]), g.set.chars[values[2 * j + 1]]};
+  }
+}
 
 Continuation MakeContinuation(int columns) {
   Continuation c{};
@@ -153,29 +162,35 @@ void MakeRowCells(Generation& g, char* depth) {
   int previous = DepthCode(depth[1]);
   for (int x = 0; x < view_width; ++x) {
     if (x < separation) {
-      // Random strip: the depth line is not advanced.
-      int colour = PaletteDraw(g);
-      uint8_t character;
+      // Random strip up to S: the depth line is not advanced.
+      const int strip_end = separation < view_width ? separation : view_width;
       if (custom) {
-        character = g.set.chars[i];
-        i = (i + 1) % g.set.count;
+        for (; x < strip_end; ++x) {
+          int colour = PaletteDraw(g);
+          cells[x] = Cell{static_cast<int16_t>(colour), g.set.chars[i]};
+          i = (i + 1) % g.set.count;
+        }
       } else {
-        character = CharacterDraw(g);
+        DrawCells(g, cells + x, strip_end - x);
+        x = strip_end;
       }
-      cells[x] = Cell{static_cast<int16_t>(colour), character};
+      --x;  // the loop steps past the strip's last column
       continue;
     }
     const int current = DepthCode(depth[k]);
     const int d = previous - current;
     previous = current;
     if (d > 0) {
-      // Fresh random columns where the surface recedes; only the last stays.
-      for (int j = 1; j <= d; ++j) {
-        int colour = PaletteDraw(g);
-        uint8_t character = CharacterDraw(g);
-        cells[x] = Cell{static_cast<int16_t>(colour), character};
-        ++separation;
+      // Fresh random cells where the surface recedes, one for each step S
+      // grows; only the last stays.
+      Cell drawn[16];
+      for (int left = d; left > 0;) {
+        const int n = left < 16 ? left : 16;
+        DrawCells(g, drawn, n);
+        cells[x] = drawn[n - 1];
+        left -= n;
       }
+      separation += d;
     } else {
       // Where the surface comes nearer S shrinks by the rise first; the
       // update is made without a branch, as every edge of the shape would
