@@ -4,7 +4,9 @@
 // Input: palette, view width, save width (see FuzzWidth: mostly in range,
 // sometimes beyond), character set (13: a length byte and that many bytes of
 // custom message, any bytes at all), flags (bit 0 fusion marks, bit 1 a
-// second picture with the same row buffer, bit 2 the picture to /dev/null),
+// second picture with the same row buffer, bit 2 the picture to /dev/null,
+// bit 3 empty names: the map from the standard input, which is /dev/null,
+// and the picture to the standard output, likewise),
 // four bytes of random seed; the rest is the depth map.
 //
 // With the settings in their ranges the picture must be written whole: the
@@ -84,15 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string map = bytes.Rest();
 
   std::ofstream("map.raw", std::ios::binary) << map;
-  const std::string output = (flags & 4) ? "/dev/null" : "picture.3d";
+  const bool standard_streams = (flags & 8) != 0;
+  const std::string input = standard_streams ? "" : "map.raw";
+  const std::string output = standard_streams ? "" : (flags & 4) ? "/dev/null" : "picture.3d";
   const bool in_range = s.view_width >= 30 && s.view_width <= 80 && s.save_width >= 25 &&
                         s.save_width <= 255;
   const int runs = (flags & 2) ? 2 : 1;
   for (int run = 0; run < runs; ++run) {
-    GenerateResult result = GenerateStereogram(p, "map.raw", output);
+    GenerateResult result = GenerateStereogram(p, input, output);
     if (!in_range) continue;
     if (result != kGenerateWritten) Fail("a picture in range was not written");
-    if (output != "/dev/null") CheckPicture(ReadWhole(output), s);
+    if (output == "picture.3d") CheckPicture(ReadWhole(output), s);
     if (ReadWhole("map.raw") != map) Fail("the depth map changed");
   }
   FuzzLeaveSandbox();
