@@ -35,6 +35,27 @@ std::string FindIgnoringCase(const std::string& path) {
   return slash == std::string::npos ? best : directory + best;
 }
 
+// The first CR, LF or character 26 from p on; *end is the sentinel CR, so
+// there is one. memchr looks at many bytes at a time; the search goes a
+// window at a time so that a map without CRs does not scan the whole buffer
+// for every line.
+const char* FindLineEnd(const char* p, const char* end) {
+  constexpr size_t kWindow = 256;
+  for (;;) {
+    const size_t left = static_cast<size_t>(end - p) + 1;
+    size_t n = left < kWindow ? left : kWindow;
+    const char* found = static_cast<const char*>(std::memchr(p, '\r', n));
+    if (found != nullptr) n = static_cast<size_t>(found - p);
+    if (const void* lf = std::memchr(p, '\n', n)) {
+      found = static_cast<const char*>(lf);
+      n = static_cast<size_t>(found - p);
+    }
+    if (const void* marker = std::memchr(p, kEndOfFile, n)) found = static_cast<const char*>(marker);
+    if (found != nullptr) return found;
+    p += n;
+  }
+}
+
 // Fills the buffer when it is used up. Returns 0 or the error code; at the
 // end of the file the buffer stays empty.
 int Fill(DepthMapReader& r) {
@@ -106,13 +127,7 @@ int DepthMapReadLine(DepthMapReader& r, char* line, int& length) {
     // buffered, are taken in one copy.
     const char* start = r.buffer + r.position;
     const char* end = r.buffer + r.length;
-    const char* p = start;
-    // Every code above 26 is ordinary; of those up to 26 only CR, LF and
-    // 26 end the line. The sentinel CR at the end stops the scan.
-    while (static_cast<unsigned char>(*p) > kEndOfFile ||
-           (*p != '\r' && *p != '\n' && *p != kEndOfFile)) {
-      ++p;
-    }
+    const char* p = FindLineEnd(start, end);
     int run = static_cast<int>(p - start);
     int keep = run < kMaxLineLength - length ? run : kMaxLineLength - length;
     std::memcpy(line + length, start, static_cast<size_t>(keep));
