@@ -1,5 +1,5 @@
 // The output file of a picture, written through a block buffer so that a
-// picture costs a system call per 64 KiB, not per column. Past the block
+// picture costs a system call per 256 KiB, not per column. Past the block
 // the buffer has room for a line built in place, so that the generator's
 // file lines need no copy.
 #pragma once
@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
-// What one write to the file sends.
-constexpr size_t kAnsiBlock = 1 << 16;
+// What one write to the file sends: large enough that the system calls
+// hardly count, small enough to stay in the processor's cache.
+constexpr size_t kAnsiBlock = 1 << 18;
 // The room past the written bytes for a line built in place.
 constexpr size_t kAnsiLineRoom = 512;
 
