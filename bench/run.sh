@@ -11,18 +11,20 @@
 #   - the peer: Debian's aa3d on the same 100,000-row map;
 #   - zemta in an 80x25 tmux pane on the 100,000-row map.
 # Every figure is the median of BENCH_RUNS runs (default 5) after one
-# warm-up round. The measurements of one round run back to back, and each
-# ratio is the median of the ratios of the rounds, so that a noisy machine
-# moves both sides of a ratio together.
+# warm-up round, each run timed right after an untimed run of the same
+# command. The measurements of one round run back to back, and each ratio
+# is the median of the ratios of the rounds, so that a noisy machine moves
+# both sides of a ratio together.
 #
-# Environment: ZEMTA (the program, default build/zemta), BENCH_RUNS,
-# BENCH_KEEP=1 keeps the working directory.
+# Environment: ZEMTA (the program, default $BUILD/zemta, BUILD being make's
+# build directory, default build), BENCH_RUNS, BENCH_KEEP=1 keeps the
+# working directory.
 set -euo pipefail
 export LC_ALL=C
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
-zemta=$(realpath "${ZEMTA:-$root/build/zemta}")
+zemta=$(realpath "${ZEMTA:-$root/${BUILD:-build}/zemta}")
 runs=${BENCH_RUNS:-5}
 small=100000
 large=1000000
@@ -149,6 +151,15 @@ run_terminal() {  # rows
   while tmux -L "$socket" has-session 2>/dev/null; do sleep 0.02; done
 }
 
+# Runs a measurement twice and keeps the second: the first, untimed in
+# effect, brings the processor out of its idle clock and the files and
+# program into the caches, so that every command is timed in the same
+# steady state and a short one is not charged for the idle before it.
+hot() {  # measurement...
+  "$@"
+  "$@"
+}
+
 median() {  # numbers...
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
     if (NR % 2) printf "%.6f", v[(NR + 1) / 2]; else printf "%.6f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -162,12 +173,12 @@ zs=() zl=() zs_rss=() zl_rss=() fs=() fl=() peer=() tty=()
 r_floor_s=() r_floor_l=() r_peer=() r_tty=() r_lin=()
 echo "bench: $zemta, $runs runs after a warm-up, in $work" >&2
 for round in $(seq 0 "$runs"); do
-  run_zemta "$small"; z_small=$WALL; z_small_rss=$RSS
-  run_floor "$small"; f_small=$WALL
-  run_peer; p_small=$WALL
-  run_terminal "$small"; t_small=$WALL
-  run_zemta "$large"; z_large=$WALL; z_large_rss=$RSS
-  run_floor "$large"; f_large=$WALL
+  hot run_zemta "$small"; z_small=$WALL; z_small_rss=$RSS
+  hot run_floor "$small"; f_small=$WALL
+  hot run_peer; p_small=$WALL
+  hot run_terminal "$small"; t_small=$WALL
+  hot run_zemta "$large"; z_large=$WALL; z_large_rss=$RSS
+  hot run_floor "$large"; f_large=$WALL
   rm -f "$work/copy-$large.3d" "$work/out-$large.3d"
   if [ "$round" -eq 0 ]; then
     echo "bench: warm-up done" >&2

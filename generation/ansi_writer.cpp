@@ -71,7 +71,7 @@ int AnsiWriteBlocks(AnsiWriter& w, const char* bytes, size_t count) {
   return status;
 }
 
-int AnsiCommit(AnsiWriter& w, size_t count) {
+int AnsiCommitBlocks(AnsiWriter& w, size_t count) {
   w.length += count;
   if (w.length <= kAnsiBlock) return 0;
   const size_t rest = w.length - kAnsiBlock;

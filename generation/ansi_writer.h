@@ -37,11 +37,18 @@ inline bool AnsiFits(const AnsiWriter& writer, size_t count) {
 // kAnsiLineRoom bytes of room. Any other write overwrites it.
 inline char* AnsiLineStart(AnsiWriter& writer) { return writer.buffer + writer.length; }
 
+// AnsiCommit for bytes that pass the block.
+int AnsiCommitBlocks(AnsiWriter& writer, size_t count);
+
 // Counts `count` bytes built at AnsiLineStart as written, exactly as
 // AnsiWrite of those bytes would: when they pass the block, the block is
 // sent and the rest moves to the front. Returns 0, or the error code of the
 // block write (that block is lost).
-int AnsiCommit(AnsiWriter& writer, size_t count);
+inline int AnsiCommit(AnsiWriter& writer, size_t count) {
+  if (!AnsiFits(writer, count)) return AnsiCommitBlocks(writer, count);
+  writer.length += count;
+  return 0;
+}
 
 // Appends bytes through the block writes. Returns 0, or the error code of a
 // block write that failed (that block is lost).

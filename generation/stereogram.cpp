@@ -82,13 +82,15 @@ struct Generation {
   int view_width;  // the settings' view width, kept to the row buffer's 0..80
 };
 
+void ReportWriteError(Generation& g) {
+  g.write_failed = true;
+  ReportError(g.console, kWriteError);
+}
+
 // Records the status of a file write and reports a failure.
-void CheckWrite(Generation& g, int status) {
+inline void CheckWrite(Generation& g, int status) {
   g.last_status = status;
-  if (status != 0) {
-    g.write_failed = true;
-    ReportError(g.console, kWriteError);
-  }
+  if (status != 0) ReportWriteError(g);
 }
 
 // Writes the pending text and a line end. The line end goes into the room
