@@ -152,7 +152,9 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
 // Makes the row's cells in RowBuffer: the random strip, then copies of the
 // column S to the left, S shrinking where the surface comes nearer and
 // growing, with fresh random columns, where it recedes.
-void MakeRowCells(Generation& g, char* depth) {
+// Kept out of line, like EmitRow: in a function of its own the row loop
+// keeps its values in registers, which it does not once inlined.
+[[gnu::noinline]] void MakeRowCells(Generation& g, char* depth) {
   Cell* cells = g.program.row_buffer.cells;
   const bool custom = g.settings.charset_number == kCustomCharacterSet;
   const int view_width = g.view_width;
@@ -222,8 +224,9 @@ int SplitLength(const Generation& g) {
 //
 // This loop runs for every column of the picture, so it is kept to plain
 // stores: the end of the pending text and the bright flag stay in locals,
-// and go back to the LineBuffer around every file write.
-void EmitRow(Generation& g) {
+// and go back to the LineBuffer around every file write. Out of line for
+// the reason MakeRowCells is.
+[[gnu::noinline]] void EmitRow(Generation& g) {
   const Cell* cells = g.program.row_buffer.cells;
   Console& console = g.console;
   const int view_width = g.view_width;
