@@ -71,27 +71,50 @@ make_map "$small" $'\n' >"$work/map-$small.txt"
 
 # ---------------------------------------------------------- measuring tools
 
-# Runs a command under GNU time; sets WALL (seconds, from the shell's
-# microsecond clock) and RSS (peak resident KiB). Stops the bench when the
-# command fails.
-measure() {  # stdin-file stdout-file command...
+# Runs a command with its input and output redirected; stops the bench
+# when it fails. Its output, and the file named in $fresh when set, are
+# removed first, so that every run writes a new file.
+fresh=
+run_quiet() {  # stdin-file stdout-file command...
   local in=$1 out=$2
   shift 2
-  rm -f "$out"
-  local t0=$EPOCHREALTIME
-  if ! /usr/bin/time -f %M -o "$work/rss" "$@" <"$in" >"$out" 2>"$work/stderr"; then
+  rm -f "$out" ${fresh:+"$fresh"}
+  if ! "$@" <"$in" >"$out" 2>"$work/stderr"; then
     echo "bench: failed: $*" >&2
     cat "$work/stderr" >&2
     exit 1
   fi
+}
+
+# Times a command; sets WALL (seconds, from the shell's microsecond clock).
+# An untimed run of the same command goes first: it brings the processor
+# out of its idle clock and the program and its files into the caches, so
+# that every command is timed in the same steady state and a short one is
+# not charged for the idle before it.
+measure() {  # stdin-file stdout-file command...
+  run_quiet "$@"
+  local t0=$EPOCHREALTIME
+  run_quiet "$@"
   local t1=$EPOCHREALTIME
   WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+}
+
+# The peak resident memory (KiB) of a command, from GNU time, in a run of
+# its own: GNU time slows the run it watches by a few per cent, so that run
+# is not a timed one. Sets RSS.
+peak_memory() {  # stdin-file stdout-file command...
+  local in=$1 out=$2
+  shift 2
+  run_quiet "$in" "$out" /usr/bin/time -f %M -o "$work/rss" "$@"
   RSS=$(tail -n 1 "$work/rss")
 }
 
 # zemta with no terminal: a new session has no controlling terminal.
 run_zemta() {  # rows
-  measure /dev/null "$work/zemta.log" setsid -w "$zemta" "$work/map-$1.raw" "$work/out-$1.3d"
+  fresh="$work/out-$1.3d"
+  peak_memory /dev/null "$work/zemta.log" setsid -w "$zemta" "$work/map-$1.raw" "$fresh"
+  measure /dev/null "$work/zemta.log" setsid -w "$zemta" "$work/map-$1.raw" "$fresh"
+  fresh=
 }
 
 run_floor() {  # rows
@@ -149,15 +172,10 @@ run_terminal() {  # rows
   fi
   WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
   while tmux -L "$socket" has-session 2>/dev/null; do sleep 0.02; done
-}
-
-# Runs a measurement twice and keeps the second: the first, untimed in
-# effect, brings the processor out of its idle clock and the files and
-# program into the caches, so that every command is timed in the same
-# steady state and a short one is not charged for the idle before it.
-hot() {  # measurement...
-  "$@"
-  "$@"
+  # The whole picture was written: at least one file line per map row.
+  local lines
+  lines=$(tr -cd '\n' <"$work/out-$1-tty.3d" | wc -c)
+  [ "$lines" -gt "$1" ] || { echo "bench: the terminal run wrote only $lines lines" >&2; exit 1; }
 }
 
 median() {  # numbers...
@@ -173,12 +191,12 @@ zs=() zl=() zs_rss=() zl_rss=() fs=() fl=() peer=() tty=()
 r_floor_s=() r_floor_l=() r_peer=() r_tty=() r_lin=()
 echo "bench: $zemta, $runs runs after a warm-up, in $work" >&2
 for round in $(seq 0 "$runs"); do
-  hot run_zemta "$small"; z_small=$WALL; z_small_rss=$RSS
-  hot run_floor "$small"; f_small=$WALL
-  hot run_peer; p_small=$WALL
-  hot run_terminal "$small"; t_small=$WALL
-  hot run_zemta "$large"; z_large=$WALL; z_large_rss=$RSS
-  hot run_floor "$large"; f_large=$WALL
+  run_zemta "$small"; z_small=$WALL; z_small_rss=$RSS
+  run_floor "$small"; f_small=$WALL
+  run_peer; p_small=$WALL
+  run_terminal "$small"; run_terminal "$small"; t_small=$WALL
+  run_zemta "$large"; z_large=$WALL; z_large_rss=$RSS
+  run_floor "$large"; f_large=$WALL
   rm -f "$work/copy-$large.3d" "$work/out-$large.3d"
   if [ "$round" -eq 0 ]; then
     echo "bench: warm-up done" >&2
@@ -213,6 +231,8 @@ check() {  # label value op target
 echo
 echo "zemta benchmark: stepped pyramid map (depths 0-4), default settings (79 columns, save width 79)"
 echo "median of $runs runs after one warm-up; ratios: median of the per-round ratios"
+echo "aa3d reads the same map with LF line ends; -w 79 makes its rows as wide as zemta's"
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) processors"
 echo "zemta output $(awk -v b="$out_bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB per $small rows, aa3d $(awk -v b="$peer_bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
 echo
 printf '%-34s %9s %9s %12s %10s\n' "measurement" "rows" "wall s" "rows/s" "peak RSS"
