@@ -215,6 +215,33 @@ int SplitLength(const Generation& g) {
   return length > 0 ? length : 0;
 }
 
+// The row as the console shows it, and how many of its cells are drawn.
+struct RowPreview {
+  uint8_t characters[80];
+  uint8_t attributes[80];
+  int drawn;
+};
+
+// The split after `columns` columns of the row: the pending line, which
+// ends at `end`, goes to the file and the continuation line starts. Before
+// a write that may fail the console is drawn up to the split. Returns where
+// the new line's text ends. Out of line: it is the row loop's cold path.
+[[gnu::noinline]] char* SplitLine(Generation& g, char* end, int columns, RowPreview& preview) {
+  g.line.length = static_cast<int>(end - AnsiLineStart(g.output));
+  if (!AnsiFits(g.output, static_cast<size_t>(g.line.length) + 2)) {
+    ConsoleWriteCells(g.console, preview.characters + preview.drawn, preview.attributes + preview.drawn,
+                      columns - preview.drawn);
+    preview.drawn = columns;
+  }
+  WriteFileLine(g);
+  char* text = AnsiLineStart(g.output);
+  const Continuation& next = g.continuation[columns];
+  std::memcpy(text, next.text, sizeof(next.text));
+  g.line.length = next.length;
+  g.line.count = static_cast<int16_t>(next.length);
+  return text + next.length;
+}
+
 // Emits the row's cells: each on the console and, with its escapes, into the
 // pending file line, which is written out at the split test after every
 // column and at the row end. The console gets the row's cells in one piece
@@ -234,17 +261,15 @@ int SplitLength(const Generation& g) {
   // row's background, as SetForeground makes them.
   uint8_t attribute_of[16];
   for (int colour = 0; colour < 16; ++colour) attribute_of[colour] = ForegroundAttribute(console, colour);
-  uint8_t characters[80];
-  uint8_t attributes[80];
-  int drawn = 0;
-  char* text = AnsiLineStart(g.output);
-  char* end = text + g.line.length;
-  const char* limit = text + SplitLength(g);
+  RowPreview preview;
+  preview.drawn = 0;
+  char* end = AnsiLineStart(g.output) + g.line.length;
+  const char* limit = AnsiLineStart(g.output) + SplitLength(g);
   bool bright = g.bright;
   for (int x = 0; x < view_width; ++x) {
     const Cell cell = cells[x];
-    characters[x] = cell.character;
-    attributes[x] = attribute_of[cell.colour & 15];
+    preview.characters[x] = cell.character;
+    preview.attributes[x] = attribute_of[cell.colour & 15];
     // Bold on before a bright colour (8 and above) or the reset before a
     // dark one, when that changes the bright flag. The colours are random,
     // so this is done without a branch, which would be mispredicted half the
@@ -260,24 +285,14 @@ int SplitLength(const Generation& g) {
     // The split test: the line is written out when one more column could
     // take it past the save width.
     if (end >= limit) {
-      g.line.length = static_cast<int>(end - text);
-      if (!AnsiFits(g.output, static_cast<size_t>(g.line.length) + 2)) {
-        ConsoleWriteCells(console, characters + drawn, attributes + drawn, x + 1 - drawn);
-        drawn = x + 1;
-      }
-      WriteFileLine(g);
-      text = AnsiLineStart(g.output);
-      const Continuation& next = g.continuation[x + 1];
-      std::memcpy(text, next.text, sizeof(next.text));
-      g.line.length = next.length;
-      g.line.count = static_cast<int16_t>(next.length);
-      end = text + g.line.length;
-      limit = text + SplitLength(g);
+      end = SplitLine(g, end, x + 1, preview);
+      limit = AnsiLineStart(g.output) + SplitLength(g);
     }
   }
-  ConsoleWriteCells(console, characters + drawn, attributes + drawn, view_width - drawn);
+  ConsoleWriteCells(console, preview.characters + preview.drawn, preview.attributes + preview.drawn,
+                    view_width - preview.drawn);
   g.bright = bright;
-  g.line.length = static_cast<int>(end - text);
+  g.line.length = static_cast<int>(end - AnsiLineStart(g.output));
   // Row end. At full width the console wraps by itself, and the file's next
   // line starts by moving up over the empty line a viewer's wrap leaves.
   if (view_width < 80) {
