@@ -100,8 +100,8 @@ measure() {  # stdin-file stdout-file command...
 }
 
 # The peak resident memory (KiB) of a command, from GNU time, in a run of
-# its own: GNU time slows the run it watches by a few per cent, so that run
-# is not a timed one. Sets RSS.
+# its own: GNU time slows the run it watches, so that run is not a timed
+# one. Sets RSS.
 peak_memory() {  # stdin-file stdout-file command...
   local in=$1 out=$2
   shift 2
@@ -194,7 +194,8 @@ for round in $(seq 0 "$runs"); do
   run_zemta "$small"; z_small=$WALL; z_small_rss=$RSS
   run_floor "$small"; f_small=$WALL
   run_peer; p_small=$WALL
-  run_terminal "$small"; run_terminal "$small"; t_small=$WALL
+  run_terminal "$small"  # untimed, as in measure
+  run_terminal "$small"; t_small=$WALL
   run_zemta "$large"; z_large=$WALL; z_large_rss=$RSS
   run_floor "$large"; f_large=$WALL
   rm -f "$work/copy-$large.3d" "$work/out-$large.3d"
