@@ -59,7 +59,12 @@ void RestoreNow() {
 }
 
 void OnInterrupt(int) {
-  if (g_console_break == 0) g_console_break = 1;
+  if (g_console_break == 0) {
+    g_console_break = 1;
+    // Blocked opening or reading a pipe that never delivers, the program
+    // reads no flag: the watchdog then ends it as Ctrl-Break would.
+    if (!g_ending) alarm(kWatchdogSeconds);
+  }
   Wake();
 }
 
@@ -78,11 +83,19 @@ void OnResize(int) {
   Wake();
 }
 
-// The program did not act on SIGTERM or SIGHUP in time: it is blocked
-// somewhere no flag is read. End it the way the signal would have.
+// The program did not act on SIGTERM, SIGHUP or Ctrl-C in time: it is
+// blocked somewhere no flag is read. End it the way the signal, or
+// Ctrl-Break, would have.
 void OnWatchdog(int) {
   int signal_number = g_ending;
-  if (signal_number == 0) return;
+  if (signal_number == 0) {
+    // A Ctrl-Break nobody has taken up yet.
+    if (g_console_break != 1) return;
+    RestoreNow();
+    ssize_t written = write(g_fd, "^C\r\n", 4);
+    (void)written;
+    _exit(255);
+  }
   RestoreNow();
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
