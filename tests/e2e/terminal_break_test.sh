@@ -58,6 +58,23 @@ else
   fail "the program never waited for the pipe"
 fi
 
+# Ctrl-C while blocked on that silent pipe: a moment later the program
+# ends as Ctrl-Break does, status 255, the terminal restored.
+# The pipe's writer is kept outside the pane, so that the Ctrl-C reaches
+# only the program and the pipe stays silent.
+silent="$e2e_work/SILENT.RAW"
+mkfifo "$silent"
+(exec 3>"$silent"; sleep 30) &
+writer=$!
+e2e_start pipe_break "$zemta" "$silent" "$e2e_work/PIPE.3D"
+if e2e_poll 10 reading; then
+  e2e_keys C-c
+  e2e_check_restored 255
+else
+  fail "the program never waited for the pipe"
+fi
+kill "$writer" 2>/dev/null
+
 # A crash: the terminal restored, then the signal ends the process (the
 # shell reports 128 + 11 for SIGSEGV).
 e2e_start crash "$zemta" "$small" "$e2e_work/SMALL.3D"
