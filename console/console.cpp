@@ -127,8 +127,8 @@ void ConsoleWriteCells(Console& c, const uint8_t* characters, const uint8_t* att
   while (count > 0) {
     const int room = kScreenColumns - s.column + 1;
     const int run = count < room ? count : room;
-    std::memcpy(&s.chars[s.row - 1][s.column - 1], characters, static_cast<size_t>(run));
-    std::memcpy(&s.attrs[s.row - 1][s.column - 1], attributes, static_cast<size_t>(run));
+    std::memcpy(ScreenRowChars(s, s.row) + s.column - 1, characters, static_cast<size_t>(run));
+    std::memcpy(ScreenRowAttrs(s, s.row) + s.column - 1, attributes, static_cast<size_t>(run));
     // A scroll blanks the new bottom row in the last cell's colours.
     s.attribute = attributes[run - 1];
     s.changes += static_cast<uint64_t>(run);

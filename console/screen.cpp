@@ -7,9 +7,10 @@
 
 namespace {
 
-void BlankRow(Screen& s, int row_index) {
-  std::memset(s.chars[row_index], ' ', kScreenColumns);
-  std::memset(s.attrs[row_index], s.attribute, kScreenColumns);
+// Blanks screen row `row` (1..25) in the current colours.
+void BlankRow(Screen& s, int row) {
+  std::memset(ScreenRowChars(s, row), ' ', kScreenColumns);
+  std::memset(ScreenRowAttrs(s, row), s.attribute, kScreenColumns);
 }
 
 // Cursor one row down; on the last row the screen scrolls instead.
@@ -31,9 +32,9 @@ void ScreenReset(Screen& s) {
 }
 
 void ScreenScroll(Screen& s) {
-  std::memmove(s.chars[0], s.chars[1], sizeof(s.chars) - kScreenColumns);
-  std::memmove(s.attrs[0], s.attrs[1], sizeof(s.attrs) - kScreenColumns);
-  BlankRow(s, kScreenRows - 1);
+  // The top row leaves; its storage comes back blank as the bottom row.
+  s.top = s.top + 1 < kScreenRows ? s.top + 1 : 0;
+  BlankRow(s, kScreenRows);
   ++s.changes;
 }
 
@@ -63,7 +64,8 @@ void ScreenWrap(Screen& s) {
 }
 
 void ScreenClear(Screen& s) {
-  for (int r = 0; r < kScreenRows; ++r) BlankRow(s, r);
+  s.top = 0;
+  for (int r = 1; r <= kScreenRows; ++r) BlankRow(s, r);
   s.column = 1;
   s.row = 1;
   ++s.changes;
@@ -71,14 +73,14 @@ void ScreenClear(Screen& s) {
 
 void ScreenClearToLineEnd(Screen& s) {
   int from = s.column - 1;
-  std::memset(&s.chars[s.row - 1][from], ' ', kScreenColumns - from);
-  std::memset(&s.attrs[s.row - 1][from], s.attribute, kScreenColumns - from);
+  std::memset(ScreenRowChars(s, s.row) + from, ' ', kScreenColumns - from);
+  std::memset(ScreenRowAttrs(s, s.row) + from, s.attribute, kScreenColumns - from);
   ++s.changes;
 }
 
 std::string ScreenRowText(const Screen& s, int row) {
   int end = kScreenColumns;
-  const uint8_t* cells = s.chars[row - 1];
+  const uint8_t* cells = ScreenRowChars(s, row);
   while (end > 0 && (cells[end - 1] == ' ' || cells[end - 1] == 0 || cells[end - 1] == 255)) --end;
   std::string out;
   for (int c = 0; c < end; ++c) out += Cp437Glyph(cells[c]);
@@ -98,16 +100,17 @@ std::string ScreenAttributes(const Screen& s) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(kScreenRows * (2 * kScreenColumns + 1));
-  for (int r = 0; r < kScreenRows; ++r) {
+  for (int r = 1; r <= kScreenRows; ++r) {
+    const uint8_t* attributes = ScreenRowAttrs(s, r);
     for (int c = 0; c < kScreenColumns; ++c) {
-      out += kHex[s.attrs[r][c] >> 4];
-      out += kHex[s.attrs[r][c] & 15];
+      out += kHex[attributes[c] >> 4];
+      out += kHex[attributes[c] & 15];
     }
     out += '\n';
   }
   return out;
 }
 
-uint8_t ScreenAttributeAt(const Screen& s, int column, int row) { return s.attrs[row - 1][column - 1]; }
+uint8_t ScreenAttributeAt(const Screen& s, int column, int row) { return ScreenRowAttrs(s, row)[column - 1]; }
 
-uint8_t ScreenCharAt(const Screen& s, int column, int row) { return s.chars[row - 1][column - 1]; }
+uint8_t ScreenCharAt(const Screen& s, int column, int row) { return ScreenRowChars(s, row)[column - 1]; }

@@ -13,15 +13,32 @@ constexpr int kScreenRows = 25;
 // Attribute byte: bits 0-3 foreground, bits 4-6 background, bit 7 blink.
 constexpr uint8_t kBlinkBit = 0x80;
 
+// The rows are a ring: row 1 on the screen is stored at index `top`, row 2
+// after it, wrapping round, so that a scroll moves no cells, it only blanks
+// the old top row and makes it the bottom one. Read and write rows through
+// ScreenRowChars and ScreenRowAttrs.
 struct Screen {
   uint8_t chars[kScreenRows][kScreenColumns];
   uint8_t attrs[kScreenRows][kScreenColumns];
+  int top;            // where row 1 is stored, 0..24
   int column;         // cursor, 1..80
   int row;            // cursor, 1..25
   uint8_t attribute;  // colours of every write, clear and scroll
   uint32_t bells;     // how often character 7 has been written
   uint64_t changes;   // grows with every change, so a presenter can skip idle frames
 };
+
+// Where screen row `row` (1..25) is stored.
+inline int ScreenRowIndex(const Screen& s, int row) {
+  int index = s.top + row - 1;
+  return index < kScreenRows ? index : index - kScreenRows;
+}
+
+// The 80 characters and the 80 attributes of screen row `row` (1..25).
+inline uint8_t* ScreenRowChars(Screen& s, int row) { return s.chars[ScreenRowIndex(s, row)]; }
+inline const uint8_t* ScreenRowChars(const Screen& s, int row) { return s.chars[ScreenRowIndex(s, row)]; }
+inline uint8_t* ScreenRowAttrs(Screen& s, int row) { return s.attrs[ScreenRowIndex(s, row)]; }
+inline const uint8_t* ScreenRowAttrs(const Screen& s, int row) { return s.attrs[ScreenRowIndex(s, row)]; }
 
 // Blank screen in light grey on black, cursor at (1, 1).
 void ScreenReset(Screen& screen);
@@ -38,8 +55,8 @@ void ScreenWrap(Screen& screen);
 // wrapping and scrolling like an ordinary character. Inline: the generator
 // writes every picture cell through it.
 inline void ScreenPutGlyph(Screen& s, uint8_t code) {
-  s.chars[s.row - 1][s.column - 1] = code;
-  s.attrs[s.row - 1][s.column - 1] = s.attribute;
+  ScreenRowChars(s, s.row)[s.column - 1] = code;
+  ScreenRowAttrs(s, s.row)[s.column - 1] = s.attribute;
   ++s.changes;
   if (s.column < kScreenColumns) {
     ++s.column;
@@ -49,6 +66,7 @@ inline void ScreenPutGlyph(Screen& s, uint8_t code) {
 }
 
 // Moves every row up one; the new bottom row is blank in the current colours.
+// It costs the same whatever is on the screen: only the ring turns.
 void ScreenScroll(Screen& screen);
 
 // Every cell blank in the current colours, cursor to (1, 1).

@@ -354,13 +354,15 @@ void TerminalBackend::Flush(const Screen& screen, bool check_errors) {
 void TerminalBackend::DrawCells(const Screen& screen) {
   if (!front_valid_) erase();
   for (int r = 0; r < kScreenRows; ++r) {
-    if (front_valid_ && std::memcmp(front_chars_[r], screen.chars[r], kScreenColumns) == 0 &&
-        std::memcmp(front_attrs_[r], screen.attrs[r], kScreenColumns) == 0) {
+    const uint8_t* chars = ScreenRowChars(screen, r + 1);
+    const uint8_t* attrs = ScreenRowAttrs(screen, r + 1);
+    if (front_valid_ && std::memcmp(front_chars_[r], chars, kScreenColumns) == 0 &&
+        std::memcmp(front_attrs_[r], attrs, kScreenColumns) == 0) {
       continue;
     }
     for (int c = 0; c < kScreenColumns; ++c) {
-      uint8_t code = screen.chars[r][c];
-      uint8_t attribute = screen.attrs[r][c];
+      uint8_t code = chars[c];
+      uint8_t attribute = attrs[c];
       if (front_valid_ && front_chars_[r][c] == code && front_attrs_[r][c] == attribute) continue;
       wchar_t glyph[2] = {static_cast<wchar_t>(Cp437CodePoint(code)), 0};
       cchar_t cell;
