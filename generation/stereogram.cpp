@@ -136,25 +136,25 @@ Continuation MakeContinuation(int columns) {
   return c;
 }
 
+// RowBuffer[x] := RowBuffer[x - S]. With S of 1 or more this reads a column
+// already made in this row. A separation of 0 or below (a map whose depths
+// rise by more than S) would read the current or a later column: such a cell
+// keeps what it holds, and nothing is read outside the row.
+void CopyColumn(Cell* cells, int x, int separation) {
+  int from = x - separation;
+  if (from < 0 || from >= 80) return;
+  cells[x] = cells[from];
+}
+
 // A depth character's code; blanks count as "0".
 inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char>(c); }
 
-// RowBuffer[x] := RowBuffer[x - S]. With S of 1 or more this reads a column
-// already made in this row. A separation of 0 or below (a map whose depths
-// rise by more than S) reads the current or a later column, as the row
-// buffer holds it; nothing is read outside the row.
-inline void CopyColumn(Cell* cells, int x, int separation) {
-  const int from = x - separation;
-  if (static_cast<unsigned>(from) < 80) cells[x] = cells[from];
-}
-
 // Makes the row's cells in RowBuffer: the random strip, then copies of the
 // column S to the left, S shrinking where the surface comes nearer and
-// growing, with fresh random columns, where it recedes. `depth` holds the
-// depth characters from index 1.
+// growing, with fresh random columns, where it recedes.
 // Kept out of line, like EmitRow: in a function of its own the row loop
 // keeps its values in registers, which it does not once inlined.
-[[gnu::noinline]] void MakeRowCells(Generation& g, const char* depth) {
+[[gnu::noinline]] void MakeRowCells(Generation& g, char* depth) {
   Cell* cells = g.program.row_buffer.cells;
   const bool custom = g.settings.charset_number == kCustomCharacterSet;
   const int view_width = g.view_width;
@@ -164,8 +164,7 @@ inline void CopyColumn(Cell* cells, int x, int separation) {
   // The depth at k - 1; the first depth step (k = 1) compares nothing, as if
   // with itself.
   int previous = DepthCode(depth[1]);
-  int x = 0;
-  while (x < view_width) {
+  for (int x = 0; x < view_width; ++x) {
     if (x < separation) {
       // Random strip up to S: the depth line is not advanced.
       const int strip_end = separation < view_width ? separation : view_width;
@@ -179,32 +178,31 @@ inline void CopyColumn(Cell* cells, int x, int separation) {
         DrawCells(g, cells + x, strip_end - x);
         x = strip_end;
       }
+      --x;  // the loop steps past the strip's last column
       continue;
     }
-    // Columns past the strip. Only a growing S can bring the strip back, so
-    // the loop goes back to its test after a fresh column only.
-    for (; x < view_width; ++x) {
-      const int current = DepthCode(depth[k++]);
-      const int d = previous - current;
-      previous = current;
-      if (d > 0) {
-        // Fresh random cells where the surface recedes, one for each step S
-        // grows; only the last stays.
-        Cell drawn[16];
-        for (int left = d; left > 0;) {
-          const int n = left < 16 ? left : 16;
-          DrawCells(g, drawn, n);
-          cells[x] = drawn[n - 1];
-          left -= n;
-        }
-        separation += d;
-        ++x;
-        break;
+    const int current = DepthCode(depth[k]);
+    const int d = previous - current;
+    previous = current;
+    if (d > 0) {
+      // Fresh random cells where the surface recedes, one for each step S
+      // grows; only the last stays.
+      Cell drawn[16];
+      for (int left = d; left > 0;) {
+        const int n = left < 16 ? left : 16;
+        DrawCells(g, drawn, n);
+        cells[x] = drawn[n - 1];
+        left -= n;
       }
-      // Where the surface comes nearer S shrinks by the rise first.
       separation += d;
+    } else {
+      // Where the surface comes nearer S shrinks by the rise first; the
+      // update is made without a branch, as every edge of the shape would
+      // mispredict one.
+      separation += d < 0 ? d : 0;
       CopyColumn(cells, x, separation);
     }
+    ++k;
   }
   g.separation = static_cast<int16_t>(separation);
 }
