@@ -27,7 +27,9 @@ fi
 e2e_keys a
 e2e_wait_for "successfully saved" && e2e_keys b
 e2e_check_restored 0
-LC_ALL=C grep -q -a $'\e\\[3[0-7]m\e\e\\[3[0-7]m\\[' "$e2e_work/GLYPHS.3D" ||
+# The ESC column's escape, the ESC itself, a bold change when the colours
+# differ in brightness, then the "[" column's escape and its "[".
+LC_ALL=C grep -q -a -E $'\e\\[3[0-7]m\e(\e\\[[01]m)?\e\\[3[0-7]m\\[' "$e2e_work/GLYPHS.3D" ||
   fail "the message's ESC is not in the file as a byte"
 
 # Control keys typed at the message prompt: Esc clears, the others (^G,
