@@ -10,6 +10,17 @@ namespace {
 
 void ExitProgram(int status) { std::exit(status); }
 
+// Writes one character at the cursor, presenting now and then during long
+// output. The bell goes through PutChar, which also sounds it.
+void ConsoleWrite(Console& c, uint8_t character) {
+  if (*c.break_flag) ConsoleCheckBreak(c);
+  ScreenPut(c.screen, character);
+  if (++c.writes >= 512) {
+    c.writes = 0;
+    c.backend->Present(c.screen, false);
+  }
+}
+
 }  // namespace
 
 void ConsoleInit(Console& c, ConsoleBackend* backend) {

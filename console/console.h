@@ -111,33 +111,9 @@ void ConsoleShow(Console& console);
 // Runs the Ctrl-Break stop when one was requested.
 void ConsoleCheckBreak(Console& console);
 
-// The one character write of the generator's inner loop, kept inline.
-inline void ConsoleWrite(Console& console, uint8_t character) {
-  if (*console.break_flag) ConsoleCheckBreak(console);
-  if (character == 7) {
-    PutChar(console, character);
-    return;
-  }
-  ScreenPut(console.screen, character);
-  if (++console.writes >= 512) {
-    console.writes = 0;
-    console.backend->Present(console.screen, false);
-  }
-}
-
-// Shows a run of picture cells at the cursor, each character as a glyph in
-// its attribute (from ForegroundAttribute), as SetForeground and
-// ConsoleWriteGlyph cell by cell would: the last cell's colours stay. The
-// generator draws its rows this way.
+// Shows a run of picture cells at the cursor, each character as its glyph
+// (control codes included) in its attribute (from ForegroundAttribute), as
+// SetForeground and a write cell by cell would: the last cell's colours stay.
+// The generator draws its rows this way.
 void ConsoleWriteCells(Console& console, const uint8_t* characters, const uint8_t* attributes,
                        int count);
-
-// Shows a picture cell: every code as its glyph, control codes included.
-inline void ConsoleWriteGlyph(Console& console, uint8_t character) {
-  if (*console.break_flag) ConsoleCheckBreak(console);
-  ScreenPutGlyph(console.screen, character);
-  if (++console.writes >= 512) {
-    console.writes = 0;
-    console.backend->Present(console.screen, false);
-  }
-}

@@ -55,7 +55,14 @@ void ScreenPut(Screen& s, uint8_t code) {
     default:
       break;
   }
-  ScreenPutGlyph(s, code);
+  ScreenRowChars(s, s.row)[s.column - 1] = code;
+  ScreenRowAttrs(s, s.row)[s.column - 1] = s.attribute;
+  ++s.changes;
+  if (s.column < kScreenColumns) {
+    ++s.column;
+  } else {
+    ScreenWrap(s);
+  }
 }
 
 void ScreenWrap(Screen& s) {

@@ -51,20 +51,6 @@ void ScreenPut(Screen& screen, uint8_t code);
 // Cursor to column 1 of the next row, scrolling on row 25.
 void ScreenWrap(Screen& screen);
 
-// Shows any code, control codes included, as its glyph and moves right,
-// wrapping and scrolling like an ordinary character. Inline: the generator
-// writes every picture cell through it.
-inline void ScreenPutGlyph(Screen& s, uint8_t code) {
-  ScreenRowChars(s, s.row)[s.column - 1] = code;
-  ScreenRowAttrs(s, s.row)[s.column - 1] = s.attribute;
-  ++s.changes;
-  if (s.column < kScreenColumns) {
-    ++s.column;
-  } else {
-    ScreenWrap(s);
-  }
-}
-
 // Moves every row up one; the new bottom row is blank in the current colours.
 // It costs the same whatever is on the screen: only the ring turns.
 void ScreenScroll(Screen& screen);

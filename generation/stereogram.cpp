@@ -67,19 +67,19 @@ struct Generation {
   Console& console;
   const Settings& settings;
   const CharacterSet& set;
-  AnsiWriter output;
-  DepthMapReader input;
-  LineBuffer line;
-  int split_at;              // the split test's threshold: save width - 10
-  char bright_escape[2][4];  // by the bright flag wanted: reset, bold on
-  char column_bytes[8][8];   // by colour mod 8: its escape, room for the character
-  Continuation continuation[81];  // by the columns written, 1 to 80
-  int16_t separation;
-  bool bright;
-  int last_status;
-  bool write_failed;
-  bool read_failed;
-  int view_width;  // the settings' view width, kept to the row buffer's 0..80
+  AnsiWriter output{};
+  DepthMapReader input{};
+  LineBuffer line{};
+  int split_at = 0;              // the split test's threshold: save width - 10
+  char bright_escape[2][4]{};    // by the bright flag wanted: reset, bold on
+  char column_bytes[8][8]{};     // by colour mod 8: its escape, room for the character
+  Continuation continuation[81]{};  // by the columns written, 1 to 80
+  int16_t separation = 0;
+  bool bright = true;
+  int last_status = 0;
+  bool write_failed = false;
+  bool read_failed = false;
+  int view_width = 0;  // the settings' view width, kept to the row buffer's 0..80
 };
 
 void ReportWriteError(Generation& g) {
@@ -367,7 +367,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   const bool custom = p.settings.charset_number == kCustomCharacterSet;
   const CharacterSet& set = p.charset.count > 0 ? p.charset : kBlankSet;
 
-  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set, {}, {}, {}, 0, {}, {}, {}, 0, true, 0, false, false, 0});
+  auto g = std::make_unique<Generation>(Generation{p, console, p.settings, set});
   // Save widths are 255 at most; the bound only keeps the line's stores
   // inside its text should a larger one ever come through.
   g->split_at = std::min(p.settings.save_width - 10, kLineRoom - 10);
@@ -389,7 +389,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   bool have_identity = DepthMapIdentity(g->input, device, inode);
   if (AnsiCreate(g->output, output_path, have_identity, device, inode) != 0) {
     ReportError(console, kOutputOpenError);
-    if (DepthMapClose(g->input) != 0) RunTimeError(101, "GenerateStereogram");
+    if (DepthMapClose(g->input) != 0) RunTimeError(kRunTimeWriteError, "GenerateStereogram");
     return kGenerateFailed;
   }
 
@@ -417,7 +417,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
     ShowMessage(console, name + saved, 1, 15, 22);
     WaitKey(console);
   }
-  if (AnsiClose(g->output) != 0) RunTimeError(101, "GenerateStereogram");
-  if (DepthMapClose(g->input) != 0) RunTimeError(101, "GenerateStereogram");
+  if (AnsiClose(g->output) != 0) RunTimeError(kRunTimeWriteError, "GenerateStereogram");
+  if (DepthMapClose(g->input) != 0) RunTimeError(kRunTimeWriteError, "GenerateStereogram");
   return written ? kGenerateWritten : kGenerateFailed;
 }
