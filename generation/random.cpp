@@ -4,5 +4,5 @@
 #include <chrono>
 
 ClockRandom::ClockRandom()
-    : engine_(static_cast<uint32_t>(
+    : state_(static_cast<uint32_t>(
           std::chrono::system_clock::now().time_since_epoch().count())) {}

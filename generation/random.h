@@ -2,8 +2,8 @@
 // linear congruential engine from the clock; tests script the values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 class RandomSource {
@@ -26,27 +26,43 @@ class ClockRandom final : public RandomSource {
  public:
   // Seeded from the time of day.
   ClockRandom();
-  explicit ClockRandom(uint32_t seed) : engine_(seed) {}
+  explicit ClockRandom(uint32_t seed) : state_(seed) {}
   int Next(int n) override {
-    // The engine's high 32 bits, scaled by Lemire's multiply-shift: uniform
-    // enough for picking colours and letters.
-    const uint64_t high = engine_() >> 32;
-    return static_cast<int>((high * static_cast<uint32_t>(n)) >> 32);
+    state_ = state_ * kMultiplier + kIncrement;
+    return Scale(state_, n);
   }
-  // The same draws, without a virtual call for each.
+  // The same draws, without a virtual call for each. The two draws of a pair
+  // are both made from the state before it (the second with the two steps
+  // in one), so that one multiply stands between one pair and the next, not
+  // two.
   void NextPairs(int first, int second, int count, int* out) override {
+    uint64_t state = state_;
     for (int i = 0; i < count; ++i) {
-      out[2 * i] = ClockRandom::Next(first);
-      out[2 * i + 1] = ClockRandom::Next(second);
+      out[2 * i] = Scale(state * kMultiplier + kIncrement, first);
+      state = state * kMultiplierTwice + kIncrementTwice;
+      out[2 * i + 1] = Scale(state, second);
     }
+    state_ = state;
   }
 
  private:
   // Knuth's MMIX linear congruential generator, modulo 2^64: one multiply
   // and one add per draw, which matters with two draws for every random
   // column of a long picture. Its high bits are the good ones.
-  std::linear_congruential_engine<uint64_t, 6364136223846793005ULL, 1442695040888963407ULL, 0>
-      engine_;
+  static constexpr uint64_t kMultiplier = 6364136223846793005ULL;
+  static constexpr uint64_t kIncrement = 1442695040888963407ULL;
+  // Two steps at once: a(a s + c) + c = a^2 s + (a + 1) c.
+  static constexpr uint64_t kMultiplierTwice = kMultiplier * kMultiplier;
+  static constexpr uint64_t kIncrementTwice = (kMultiplier + 1) * kIncrement;
+
+  // The state's high 32 bits, scaled to 0..n-1 by Lemire's multiply-shift:
+  // uniform enough for picking colours and letters.
+  static int Scale(uint64_t state, int n) {
+    const uint64_t high = state >> 32;
+    return static_cast<int>((high * static_cast<uint32_t>(n)) >> 32);
+  }
+
+  uint64_t state_;
 };
 
 // Plays back a list of values (each taken modulo n); after the list it gives 0.

@@ -8,6 +8,7 @@
 #include "generation/stereogram.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -107,12 +108,13 @@ int PaletteDraw(Generation& g) {
 
 // Draws `count` cells (1 to 80), each a palette draw, then a character draw,
 // with one call of the random source.
-void DrawCells(Generation& g, Cell* out, int count) {
+void DrawCells(Generation& g, uint8_t* characters, uint8_t* colours, int count) {
   const Palette& palette = g.program.palette;
   int values[2 * 80];
   g.program.random->NextPairs(palette.count, g.set.count, count, values);
   for (int j = 0; j < count; ++j) {
-    out[j] = Cell{static_cast<int16_t>(palette.colours[values[2 * j]]), g.set.chars[values[2 * j + 1]]};
+    colours[j] = palette.colours[values[2 * j]];
+    characters[j] = g.set.chars[values[2 * j + 1]];
   }
 }
 
@@ -140,10 +142,11 @@ Continuation MakeContinuation(int columns) {
 // already made in this row. A separation of 0 or below (a map whose depths
 // rise by more than S) would read the current or a later column: such a cell
 // keeps what it holds, and nothing is read outside the row.
-void CopyColumn(Cell* cells, int x, int separation) {
+void CopyColumn(RowBuffer& row, int x, int separation) {
   int from = x - separation;
   if (from < 0 || from >= 80) return;
-  cells[x] = cells[from];
+  row.characters[x] = row.characters[from];
+  row.colours[x] = row.colours[from];
 }
 
 // A depth character's code; blanks count as "0".
@@ -155,7 +158,7 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
 // Kept out of line, like EmitRow: in a function of its own the row loop
 // keeps its values in registers, which it does not once inlined.
 [[gnu::noinline]] void MakeRowCells(Generation& g, char* depth) {
-  Cell* cells = g.program.row_buffer.cells;
+  RowBuffer& row = g.program.row_buffer;
   const bool custom = g.settings.charset_number == kCustomCharacterSet;
   const int view_width = g.view_width;
   int separation = g.separation;
@@ -170,12 +173,12 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
       const int strip_end = separation < view_width ? separation : view_width;
       if (custom) {
         for (; x < strip_end; ++x) {
-          int colour = PaletteDraw(g);
-          cells[x] = Cell{static_cast<int16_t>(colour), g.set.chars[i]};
+          row.colours[x] = static_cast<uint8_t>(PaletteDraw(g));
+          row.characters[x] = g.set.chars[i];
           i = (i + 1) % g.set.count;
         }
       } else {
-        DrawCells(g, cells + x, strip_end - x);
+        DrawCells(g, row.characters + x, row.colours + x, strip_end - x);
         x = strip_end;
       }
       --x;  // the loop steps past the strip's last column
@@ -187,11 +190,13 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
     if (d > 0) {
       // Fresh random cells where the surface recedes, one for each step S
       // grows; only the last stays.
-      Cell drawn[16];
+      uint8_t characters[16];
+      uint8_t colours[16];
       for (int left = d; left > 0;) {
         const int n = left < 16 ? left : 16;
-        DrawCells(g, drawn, n);
-        cells[x] = drawn[n - 1];
+        DrawCells(g, characters, colours, n);
+        row.characters[x] = characters[n - 1];
+        row.colours[x] = colours[n - 1];
         left -= n;
       }
       separation += d;
@@ -200,7 +205,7 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
       // update is made without a branch, as every edge of the shape would
       // mispredict one.
       separation += d < 0 ? d : 0;
-      CopyColumn(cells, x, separation);
+      CopyColumn(row, x, separation);
     }
     ++k;
   }
@@ -215,12 +220,20 @@ int SplitLength(const Generation& g) {
   return length > 0 ? length : 0;
 }
 
-// The row as the console shows it, and how many of its cells are drawn.
+// The row as the console shows it: its characters and their attributes,
+// and how many of its cells are drawn.
 struct RowPreview {
-  uint8_t characters[80];
-  uint8_t attributes[80];
+  const uint8_t* characters;
+  const uint8_t* attributes;
   int drawn;
 };
+
+// Draws the row's cells up to `columns` that are not drawn yet.
+void DrawPreview(Console& console, RowPreview& preview, int columns) {
+  ConsoleWriteCells(console, preview.characters + preview.drawn, preview.attributes + preview.drawn,
+                    columns - preview.drawn);
+  preview.drawn = columns;
+}
 
 // The split after `columns` columns of the row: the pending line, which
 // ends at `end`, goes to the file and the continuation line starts. Before
@@ -228,11 +241,7 @@ struct RowPreview {
 // the new line's text ends. Out of line: it is the row loop's cold path.
 [[gnu::noinline]] char* SplitLine(Generation& g, char* end, int columns, RowPreview& preview) {
   g.line.length = static_cast<int>(end - AnsiLineStart(g.output));
-  if (!AnsiFits(g.output, static_cast<size_t>(g.line.length) + 2)) {
-    ConsoleWriteCells(g.console, preview.characters + preview.drawn, preview.attributes + preview.drawn,
-                      columns - preview.drawn);
-    preview.drawn = columns;
-  }
+  if (!AnsiFits(g.output, static_cast<size_t>(g.line.length) + 2)) DrawPreview(g.console, preview, columns);
   WriteFileLine(g);
   char* text = AnsiLineStart(g.output);
   const Continuation& next = g.continuation[columns];
@@ -249,38 +258,51 @@ struct RowPreview {
 // and bring up an error box; before such a write the console is drawn up to
 // the column made, so that it shows what drawing cell by cell would show.
 //
-// This loop runs for every column of the picture, so it is kept to plain
-// stores: the end of the pending text and the bright flag stay in locals,
-// and go back to the LineBuffer around every file write. Out of line for
-// the reason MakeRowCells is.
+// This loop runs for every column of the picture, and stores are what it
+// spends its time on: a column takes two, the bold change (kept or not) and
+// the colour escape with the character. The end of the pending text, the
+// bright flag and the escapes stay in locals and go back to the LineBuffer
+// around every file write. Out of line for the reason MakeRowCells is.
 [[gnu::noinline]] void EmitRow(Generation& g) {
-  const Cell* cells = g.program.row_buffer.cells;
+  const RowBuffer& row = g.program.row_buffer;
   Console& console = g.console;
   const int view_width = g.view_width;
-  // Cells hold palette colours, 0 to 15: their console attributes on the
-  // row's background, as SetForeground makes them.
-  uint8_t attribute_of[16];
-  for (int colour = 0; colour < 16; ++colour) attribute_of[colour] = ForegroundAttribute(console, colour);
-  RowPreview preview;
-  preview.drawn = 0;
+  // Cells hold palette colours, 0 to 15, and their console attributes are
+  // those colours on the row's background, as SetForeground makes them: on
+  // black the colours themselves.
+  RowPreview preview{row.characters, row.colours, 0};
+  uint8_t attributes[80];
+  if (ForegroundAttribute(console, 0) != 0) {
+    for (int x = 0; x < view_width; ++x) attributes[x] = ForegroundAttribute(console, row.colours[x] & 15);
+    preview.attributes = attributes;
+  }
+  // A column's bytes: the colour escape (5 bytes), then the character, as
+  // one 8-byte store, of which 6 bytes are kept.
+  uint64_t column_bytes[8];
+  for (int c = 0; c < 8; ++c) std::memcpy(&column_bytes[c], g.column_bytes[c], 8);
+  uint32_t bold_on, reset;
+  std::memcpy(&reset, g.bright_escape[0], 4);
+  std::memcpy(&bold_on, g.bright_escape[1], 4);
   char* end = AnsiLineStart(g.output) + g.line.length;
   const char* limit = AnsiLineStart(g.output) + SplitLength(g);
   bool bright = g.bright;
   for (int x = 0; x < view_width; ++x) {
-    const Cell cell = cells[x];
-    preview.characters[x] = cell.character;
-    preview.attributes[x] = attribute_of[cell.colour & 15];
+    const unsigned colour = row.colours[x];
+    const uint64_t character = row.characters[x];
     // Bold on before a bright colour (8 and above) or the reset before a
     // dark one, when that changes the bright flag. The colours are random,
     // so this is done without a branch, which would be mispredicted half the
     // time: the 4 bytes are always stored and only kept when they count.
-    const bool bright_cell = cell.colour > 7;
-    std::memcpy(end, g.bright_escape[bright_cell], 4);
+    const bool bright_cell = colour > 7;
+    const uint32_t change = bright_cell ? bold_on : reset;
+    std::memcpy(end, &change, 4);
     end += bright_cell != bright ? 4 : 0;
     bright = bright_cell;
-    // The colour escape, then the character.
-    std::memcpy(end, g.column_bytes[cell.colour & 7], 8);
-    end[5] = static_cast<char>(cell.character);
+    // The colour escape, then the character (byte 5 of the little-endian
+    // word).
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t bytes = column_bytes[colour & 7] | character << 40;
+    std::memcpy(end, &bytes, 8);
     end += 6;
     // The split test: the line is written out when one more column could
     // take it past the save width.
@@ -289,8 +311,7 @@ struct RowPreview {
       limit = AnsiLineStart(g.output) + SplitLength(g);
     }
   }
-  ConsoleWriteCells(console, preview.characters + preview.drawn, preview.attributes + preview.drawn,
-                    view_width - preview.drawn);
+  DrawPreview(console, preview, view_width);
   g.bright = bright;
   g.line.length = static_cast<int>(end - AnsiLineStart(g.output));
   // Row end. At full width the console wraps by itself, and the file's next

@@ -7,14 +7,12 @@
 
 struct Program;
 
-struct Cell {
-  int16_t colour;
-  uint8_t character;
-};
-
 // One picture row; it keeps its contents between rows and between runs.
+// Column x is characters[x] in palette colour colours[x] (0 to 15): the
+// console draws the two arrays as they are.
 struct RowBuffer {
-  Cell cells[80];
+  uint8_t characters[80];
+  uint8_t colours[80];
 };
 
 // The escape texts of the output file, each without a terminating NUL.

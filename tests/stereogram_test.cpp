@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "console/widgets.h"
+#include "generation/ansi_writer.h"
 #include "generation/stereogram.h"
 #include "support/ansi_viewer.h"
 #include "support/replay.h"
@@ -260,6 +261,29 @@ TEST(Stereogram, AWriteFailureIsNeverReportedAsSuccess) {
   EXPECT_NE(ScreenText(t.screen()).find("ERROR: Unable to write to Output file."), std::string::npos);
   EXPECT_EQ(ScreenText(t.screen()).find("successfully saved"), std::string::npos);
   EXPECT_EQ(ScreenText(t.screen()).find("Press Any Key to Continue"), std::string::npos);
+}
+
+// A picture of several blocks: each block goes to the file while the next
+// is made, so a block that fails is reported when the next one is sent, and
+// the last one with the rest at the end: one error box for every block.
+TEST(Stereogram, EveryFailedBlockOfALongPictureIsReported) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TestProgram t({"in", "out"});
+  TempDir dir;
+  std::string map;
+  for (int row = 0; row < 2000; ++row) map += "0000011112222233333444443333322222111110000\r\n";
+  WriteFile(dir.File("map.raw"), map);
+  // The same picture on a file that takes it: how many blocks it makes.
+  ASSERT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), dir.File("out.3d")), kGenerateWritten);
+  const size_t blocks = ReadFile(dir.File("out.3d")).size() / kAnsiBlock;
+  ASSERT_GE(blocks, 3u);
+  const int answered = t.keys.overruns();  // the two end prompts
+
+  EXPECT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), "/dev/full"), kGenerateFailed);
+  // The scripted keys answer each error box's key wait.
+  EXPECT_EQ(static_cast<size_t>(t.keys.overruns() - answered), blocks);
+  EXPECT_NE(ScreenText(t.screen()).find("ERROR: Unable to write to Output file."), std::string::npos);
+  EXPECT_EQ(ScreenText(t.screen()).find("successfully saved"), std::string::npos);
 }
 
 TEST(Stereogram, OutputThatIsTheInputIsRefused) {
