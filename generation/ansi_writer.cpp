@@ -15,29 +15,11 @@ bool SameFile(const struct stat& st, bool have_input, unsigned long device, unsi
          static_cast<unsigned long>(st.st_ino) == inode;
 }
 
-// Sends the first kAnsiBlock bytes of the buffer and makes the other buffer
-// the one being filled, with nothing in it. Returns the outcome of the block
-// sent before (through the background writer) or of this one (without).
-int SendBlock(AnsiWriter& w) {
-  if (!w.background && !w.background_tried) {
-    w.background_tried = true;
-    w.background = StartBackgroundWriter(w.fd);
-  }
-  char* full = w.buffer;
-  w.buffer = full == w.blocks[0] ? w.blocks[1] : w.blocks[0];
-  w.length = 0;
-  if (w.background) return BackgroundSend(*w.background, full, kAnsiBlock);
-  return WriteAll(w.fd, full, kAnsiBlock);
-}
-
 }  // namespace
 
 int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned long device,
                unsigned long inode) {
   w.length = 0;
-  w.buffer = w.blocks[0];
-  w.background.reset();
-  w.background_tried = false;
   struct stat st;
   if (path.empty()) {
     if (fstat(STDOUT_FILENO, &st) == 0 && SameFile(st, have_input, device, inode)) return EEXIST;
@@ -55,17 +37,28 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
 }
 
 int AnsiFlush(AnsiWriter& w) {
-  int status = w.background ? BackgroundWait(*w.background) : 0;
-  int last = WriteAll(w.fd, w.buffer, w.length);
+  size_t done = 0;
+  int status = 0;
+  while (done < w.length) {
+    ssize_t n = write(w.fd, w.buffer + done, w.length - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      status = n < 0 ? errno : EIO;
+      break;
+    }
+  }
   w.length = 0;
-  return status != 0 ? status : last;
+  return status;
 }
 
 int AnsiWriteBlocks(AnsiWriter& w, const char* bytes, size_t count) {
   int status = 0;
   while (count > 0) {
     if (w.length == kAnsiBlock) {
-      int s = SendBlock(w);
+      int s = AnsiFlush(w);
       if (s != 0) status = s;
     }
     size_t room = kAnsiBlock - w.length;
@@ -82,16 +75,15 @@ int AnsiCommitBlocks(AnsiWriter& w, size_t count) {
   w.length += count;
   if (w.length <= kAnsiBlock) return 0;
   const size_t rest = w.length - kAnsiBlock;
-  const char* past = w.buffer + kAnsiBlock;
-  int status = SendBlock(w);
-  std::memcpy(w.buffer, past, rest);
+  w.length = kAnsiBlock;
+  int status = AnsiFlush(w);
+  std::memmove(w.buffer, w.buffer + kAnsiBlock, rest);
   w.length = rest;
   return status;
 }
 
 int AnsiClose(AnsiWriter& w) {
   int status = AnsiFlush(w);
-  w.background.reset();
   if (w.owns_fd) {
     w.owns_fd = false;
     if (close(w.fd) != 0 && status == 0) status = errno;

@@ -1,15 +1,12 @@
-// The output file of a picture, written through block buffers so that a
-// picture costs a system call per 256 KiB, not per column. Past its block
-// each buffer has room for a line built in place, so that the generator's
-// file lines need no copy. There are two buffers: while one is filled, the
-// other goes to the file on the background writer's thread.
+// The output file of a picture, written through a block buffer so that a
+// picture costs a system call per 256 KiB, not per column. Past the block
+// the buffer has room for a line built in place, so that the generator's
+// file lines need no copy.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <string>
-
-#include "generation/background_writer.h"
 
 // What one write to the file sends: large enough that the system calls
 // hardly count, small enough to stay in the processor's cache.
@@ -21,17 +18,8 @@ struct AnsiWriter {
   int fd;
   bool owns_fd;   // false for the standard output
   size_t length;  // written, not yet sent: at most kAnsiBlock between calls
-  char* buffer;   // the block being filled, one of `blocks` (set by AnsiCreate)
-  char blocks[2][kAnsiBlock + kAnsiLineRoom];
-  // Started at the first full block; without it blocks are sent at once.
-  BackgroundWriterHandle background;
-  bool background_tried;
+  char buffer[kAnsiBlock + kAnsiLineRoom];
 };
-
-// A block handed to the background writer goes to the file while the next
-// is made, so its failure is only known when the next block is sent or at
-// the flush: AnsiWrite, AnsiCommit and AnsiFlush report the failure of the
-// block sent before, or of the last one.
 
 // Creates or truncates the file; an empty name is the standard output.
 // A name that is the same file as the depth map (same device and inode) is

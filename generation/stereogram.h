@@ -9,8 +9,10 @@ struct Program;
 
 // One picture row; it keeps its contents between rows and between runs.
 // Column x is characters[x] in palette colour colours[x] (0 to 15): the
-// console draws the two arrays as they are.
-struct RowBuffer {
+// console draws the two arrays as they are. The row is made on a thread of
+// its own while the program's thread writes, so it has cache lines to
+// itself.
+struct alignas(64) RowBuffer {
   uint8_t characters[80];
   uint8_t colours[80];
 };

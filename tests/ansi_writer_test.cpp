@@ -67,14 +67,10 @@ TEST(AnsiWriter, LinesBuiltInPlaceFailOnTheSameCallsAsWrittenOnes) {
   std::vector<int> written = WriteLines("/dev/full", lines, false);
   std::vector<int> built = WriteLines("/dev/full", lines, true);
   EXPECT_EQ(built, written);
-  // A block goes to the file while the next one is filled, so its failure
-  // comes back with the call that sends the next block: the first block's
-  // with the second, the second's with the third. The third block's failure
-  // and the last part's come back together from the close.
+  // One failure for each block sent, and for the last part at the close.
   int failures = 0;
   for (int status : written) failures += status != 0;
-  EXPECT_EQ(failures, 3);
-  EXPECT_NE(written.back(), 0);
+  EXPECT_EQ(failures, 4);
 }
 
 }  // namespace

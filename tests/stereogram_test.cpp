@@ -2,9 +2,17 @@
 // boxes, and the file outcomes.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <regex>
 #include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <regex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "console/widgets.h"
 #include "generation/ansi_writer.h"
@@ -263,28 +271,88 @@ TEST(Stereogram, AWriteFailureIsNeverReportedAsSuccess) {
   EXPECT_EQ(ScreenText(t.screen()).find("Press Any Key to Continue"), std::string::npos);
 }
 
-// A picture of several blocks: each block goes to the file while the next
-// is made, so a block that fails is reported when the next one is sent, and
-// the last one with the rest at the end: one error box for every block.
+// A picture of several blocks and several chunks of rows, written on the
+// writer's thread while the program's thread draws: every block that fails
+// still brings up its error box, and so does the last part at the end.
 TEST(Stereogram, EveryFailedBlockOfALongPictureIsReported) {
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TestProgram t({"in", "out"});
   TempDir dir;
   std::string map;
-  for (int row = 0; row < 2000; ++row) map += "0000011112222233333444443333322222111110000\r\n";
+  for (int row = 0; row < 5000; ++row) map += "0000011112222233333444443333322222111110000\r\n";
   WriteFile(dir.File("map.raw"), map);
   // The same picture on a file that takes it: how many blocks it makes.
   ASSERT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), dir.File("out.3d")), kGenerateWritten);
-  const size_t blocks = ReadFile(dir.File("out.3d")).size() / kAnsiBlock;
-  ASSERT_GE(blocks, 3u);
+  const size_t size = ReadFile(dir.File("out.3d")).size();
+  const size_t writes = size / kAnsiBlock + (size % kAnsiBlock != 0 ? 1 : 0);
+  ASSERT_GE(writes, 3u);
   const int answered = t.keys.overruns();  // the two end prompts
 
   EXPECT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), "/dev/full"), kGenerateFailed);
   // The scripted keys answer each error box's key wait.
-  EXPECT_EQ(static_cast<size_t>(t.keys.overruns() - answered), blocks);
+  EXPECT_EQ(static_cast<size_t>(t.keys.overruns() - answered), writes);
   EXPECT_NE(ScreenText(t.screen()).find("ERROR: Unable to write to Output file."), std::string::npos);
   EXPECT_EQ(ScreenText(t.screen()).find("successfully saved"), std::string::npos);
 }
+
+// Where the system can make no thread the rows are made, written and drawn
+// on the program's thread a chunk at a time, into the same picture and the
+// same screen. In the child process a thread's stack does not fit in the
+// address space left. (Not under the sanitizers, whose shadow memory needs room.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(StereogramDeathTest, WithoutThreadsThePictureAndScreenAreTheSame) {
+  std::mt19937 random(11);
+  std::vector<int> values(1000000);
+  for (int& v : values) v = static_cast<int>(random() % 1000);
+  std::string map;
+  for (int row = 0; row < 5000; ++row) {
+    for (int c = 0; c < 70; ++c) map += static_cast<char>('0' + ((c / 9 + row / 13) % 5));
+    map += row % 7 == 3 ? "\n" : "\r\n";
+  }
+  TempDir dir;
+  WriteFile(dir.File("map.raw"), map);
+  TestProgram threaded({"in", "out", "-w80", "-s60"}, values);
+  ASSERT_EQ(GenerateStereogram(threaded.program, dir.File("map.raw"), dir.File("out.3d")), kGenerateWritten);
+  const std::string file = ReadFile(dir.File("out.3d"));
+  const std::string screen = ScreenText(threaded.screen());
+
+  EXPECT_EXIT(
+      {
+        TestProgram alone({"in", "out", "-w80", "-s60"}, values);
+        // New threads ask for a stack of 1 GiB, which the address space
+        // left to the process cannot hold.
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, size_t{1} << 30);
+        if (pthread_setattr_default_np(&attributes) != 0) _exit(3);
+        std::ifstream status("/proc/self/status");
+        long size_kib = 0;
+        for (std::string line; std::getline(status, line);) {
+          if (line.rfind("VmSize:", 0) == 0) size_kib = std::stol(line.substr(7));
+        }
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = static_cast<rlim_t>(size_kib + 64 * 1024) * 1024;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        bool no_thread = false;
+        try {
+          std::thread([] {}).join();
+        } catch (const std::system_error&) {
+          no_thread = true;
+        }
+        if (!no_thread) _exit(4);
+        GenerateResult result = GenerateStereogram(alone.program, dir.File("map.raw"), dir.File("out.3d"));
+        limit.rlim_cur = unlimited;
+        setrlimit(RLIMIT_AS, &limit);
+        if (result != kGenerateWritten) _exit(5);
+        if (ReadFile(dir.File("out.3d")) != file) _exit(6);
+        if (ScreenText(alone.screen()) != screen) _exit(7);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(Stereogram, OutputThatIsTheInputIsRefused) {
   TestProgram t({"in", "out"});

@@ -46,10 +46,12 @@ e2e_check_restored 129
 # stays silent: no flag is read there, so the terminal is restored and the
 # signal ends the process a moment later.
 e2e_start pipe bash -c 'exec "$0" /dev/stdin "$1" < <(sleep 60)' "$zemta" "$e2e_work/PIPE.3D"
+# The map is read on a thread of the program's own, so any of its threads
+# may be the one waiting.
 reading() {
   local pid
   pid=$(e2e_program_pid)
-  [ -n "$pid" ] && grep -q pipe_read "/proc/$pid/wchan" 2>/dev/null
+  [ -n "$pid" ] && cat /proc/"$pid"/task/*/wchan 2>/dev/null | grep -q pipe_read
 }
 if e2e_poll 10 reading; then
   kill -TERM "$(e2e_program_pid)"

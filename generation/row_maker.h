@@ -1,0 +1,32 @@
+// The row maker: reads the depth map line by line and makes each line's
+// picture row in RowBuffer, a random strip of S columns, then columns that
+// repeat the column S to their left, S shrinking where the surface comes
+// nearer and growing, with fresh random columns, where it recedes.
+#pragma once
+
+#include <cstdint>
+
+#include "generation/depth_map_reader.h"
+#include "generation/row_queue.h"
+#include "generation/settings.h"
+#include "generation/stereogram.h"
+
+class RandomSource;
+
+// What the maker keeps: the depth map, the random source, the separation S
+// (carried from row to row) and RowBuffer. It works on a thread of its own,
+// so its state has cache lines of its own.
+struct alignas(64) RowMaker {
+  DepthMapReader input{};
+  RowBuffer* row = nullptr;
+  const Palette* palette = nullptr;
+  const CharacterSet* set = nullptr;  // never empty
+  RandomSource* random = nullptr;
+  bool custom = false;  // the set is a custom message, walked in order
+  int view_width = 0;   // 0..80
+  int16_t separation = 0;
+};
+
+// Makes the next rows of the map into `chunk`, up to a full chunk or the end
+// of the map, whose event then ends it. Returns whether the map has ended.
+bool MakeRows(RowMaker& maker, RowChunk& chunk);

@@ -1,0 +1,63 @@
+// Picture rows on their way from the row maker to the file and the console.
+// Three threads share the work of a picture: one makes rows (reading the
+// depth map, drawing the random cells), one writes them to the file, and
+// the program's own thread draws them and reports what went wrong, in the
+// order a single thread would have. Rows go from one to the next in chunks
+// of a couple of thousand, so that the threads seldom wait for each other:
+// every hand-over that wakes a thread costs far more than making a row.
+#pragma once
+
+#include <cstdint>
+#include <semaphore>
+
+// What a made row brings: a row, or the end of the map.
+enum MadeRowEvent : uint8_t {
+  kRowMade,            // a row
+  kRowAfterReadError,  // a row from a line that could not be read whole
+  kMapEnd,             // no row: the map has ended
+  kMapEndAfterError,   // no row: the end test failed, the map ends here
+};
+
+struct MadeRow {
+  uint8_t characters[80];
+  uint8_t colours[80];
+  MadeRowEvent event;
+};
+
+constexpr int kChunkRows = 2048;
+
+// A file write that failed while a chunk's rows were written: its error box
+// comes up once the console shows `columns` columns of row `row` of the
+// chunk, or, `at_row_end`, the whole row and its line break.
+struct WriteFailure {
+  int row;
+  int columns;
+  bool at_row_end;
+};
+
+// How many failed writes a chunk can note: a chunk's rows send fewer
+// blocks of the file than this (the row writer checks it), and each block
+// sent can fail once.
+constexpr int kChunkFailures = 16;
+
+// Rows in the order they were made; the last row of the last chunk is an
+// end of the map. A chunk shares no cache line with another, so that
+// filling one slows no reading of another.
+struct alignas(64) RowChunk {
+  int count;
+  int failures;  // set by the file writer
+  WriteFailure failure[kChunkFailures];
+  MadeRow rows[kChunkRows];
+};
+
+constexpr int kRowChunks = 4;
+
+// Chunk i goes to chunks[i % kRowChunks]. The maker waits for a free chunk
+// and fills it; the file writer waits for a made chunk and writes it; the
+// program's thread waits for a written chunk, draws it and frees it.
+struct RowQueue {
+  RowChunk chunks[kRowChunks];
+  alignas(64) std::counting_semaphore<kRowChunks> free{kRowChunks};
+  alignas(64) std::counting_semaphore<kRowChunks> made{0};
+  alignas(64) std::counting_semaphore<kRowChunks> written{0};
+};

@@ -1,0 +1,172 @@
+// Picture rows into ANSI file lines.
+#include "generation/row_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// The most bytes a pending file line may hold. A line is split once its
+// count reaches save width - 10 (245 at most), so it never comes near. A
+// column is stored with fixed-size copies that may reach up to 12 bytes
+// past the line's length; the buffer has room for that.
+constexpr int kLineRoom = 256;
+static_assert(kLineRoom + 16 <= kAnsiLineRoom, "a pending line fits after the written bytes");
+
+// The most bytes one row writes: 80 columns of 10 bytes, a split after each
+// column (a line end and a continuation of at most 8 bytes), the row end.
+constexpr int kMaxRowBytes = 80 * 10 + 80 * 10 + 2 + 3;
+static_assert(kChunkRows * kMaxRowBytes / static_cast<int>(kAnsiBlock) + 1 < kChunkFailures,
+              "every block a chunk's rows send has room for its failure");
+
+Continuation MakeContinuation(int columns) {
+  Continuation c{};
+  char* out = c.text;
+  *out++ = 27;
+  *out++ = '[';
+  *out++ = 'A';
+  *out++ = 27;
+  *out++ = '[';
+  char digits[8];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + columns % 10);
+    columns /= 10;
+  } while (columns > 0);
+  while (d > 0) *out++ = digits[--d];
+  *out++ = 'C';
+  c.length = static_cast<int>(out - c.text);
+  return c;
+}
+
+// Where the rows of a chunk are being written, for noting a failure.
+struct ChunkPlace {
+  RowChunk& chunk;
+  int row;
+};
+
+void NoteFailure(RowWriter& w, ChunkPlace& place, int columns, bool at_row_end) {
+  w.write_failed = true;
+  RowChunk& chunk = place.chunk;
+  if (chunk.failures < kChunkFailures) chunk.failure[chunk.failures++] = WriteFailure{place.row, columns, at_row_end};
+}
+
+// Writes the pending text and a line end. The line end goes into the room
+// past the text, so that the file gets the line in one write. Returns the
+// status of the write.
+int WriteFileLine(RowWriter& w) {
+  std::memcpy(AnsiLineStart(w.output) + w.line.length, "\r\n", 2);
+  return AnsiCommit(w.output, static_cast<size_t>(w.line.length) + 2);
+}
+
+// The length the pending text reaches when the split test's count reaches
+// save width - 10: within one file line the count runs ahead of the length
+// by a fixed amount (one, after the cursor-up carry of a full-width row).
+int SplitLength(const RowWriter& w) {
+  int length = w.split_at - (w.line.count - w.line.length);
+  return length > 0 ? length : 0;
+}
+
+// The split after `columns` columns of the row: the pending line, which
+// ends at `end`, goes to the file and the continuation line starts. Returns
+// where the new line's text ends. Out of line: it is the row loop's cold
+// path.
+[[gnu::noinline]] char* SplitLine(RowWriter& w, char* end, int columns, ChunkPlace& place) {
+  w.line.length = static_cast<int>(end - AnsiLineStart(w.output));
+  if (WriteFileLine(w) != 0) NoteFailure(w, place, columns, false);
+  char* text = AnsiLineStart(w.output);
+  const Continuation& next = w.continuation[columns];
+  std::memcpy(text, next.text, sizeof(next.text));
+  w.line.length = next.length;
+  w.line.count = static_cast<int16_t>(next.length);
+  return text + next.length;
+}
+
+// Writes one row: each cell, with its escapes, into the pending file line,
+// which is written out at the split test after every column and at the row
+// end.
+//
+// This loop runs for every column of the picture, and stores are what it
+// spends its time on: a column takes two, the bold change (kept or not) and
+// the colour escape with the character. The end of the pending text, the
+// bright flag and the escapes stay in locals and go back to the LineBuffer
+// around every file write.
+[[gnu::noinline]] void WriteRow(RowWriter& w, const MadeRow& row, ChunkPlace& place) {
+  const int view_width = w.view_width;
+  // A column's bytes: the colour escape (5 bytes), then the character, as
+  // one 8-byte store, of which 6 bytes are kept.
+  uint64_t column_bytes[8];
+  for (int c = 0; c < 8; ++c) std::memcpy(&column_bytes[c], w.column_bytes[c], 8);
+  uint32_t bold_on, reset;
+  std::memcpy(&reset, w.bright_escape[0], 4);
+  std::memcpy(&bold_on, w.bright_escape[1], 4);
+  char* end = AnsiLineStart(w.output) + w.line.length;
+  const char* limit = AnsiLineStart(w.output) + SplitLength(w);
+  bool bright = w.bright;
+  for (int x = 0; x < view_width; ++x) {
+    const unsigned colour = row.colours[x];
+    const uint64_t character = row.characters[x];
+    // Bold on before a bright colour (8 and above) or the reset before a
+    // dark one, when that changes the bright flag. The colours are random,
+    // so this is done without a branch, which would be mispredicted half the
+    // time: the 4 bytes are always stored and only kept when they count.
+    const bool bright_cell = colour > 7;
+    const uint32_t change = bright_cell ? bold_on : reset;
+    std::memcpy(end, &change, 4);
+    end += bright_cell != bright ? 4 : 0;
+    bright = bright_cell;
+    // The colour escape, then the character (byte 5 of the little-endian
+    // word).
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t bytes = column_bytes[colour & 7] | character << 40;
+    std::memcpy(end, &bytes, 8);
+    end += 6;
+    // The split test: the line is written out when one more column could
+    // take it past the save width.
+    if (end >= limit) {
+      end = SplitLine(w, end, x + 1, place);
+      limit = AnsiLineStart(w.output) + SplitLength(w);
+    }
+  }
+  w.bright = bright;
+  w.line.length = static_cast<int>(end - AnsiLineStart(w.output));
+  // Row end. At full width the file's next line starts by moving up over the
+  // empty line a viewer's wrap leaves.
+  if (WriteFileLine(w) != 0) NoteFailure(w, place, view_width, true);
+  if (view_width < 80) {
+    w.line.length = 0;
+    w.line.count = 0;
+  } else {
+    std::memcpy(AnsiLineStart(w.output), "\x1b[A", 3);
+    w.line.length = 3;
+    w.line.count = 4;
+  }
+}
+
+}  // namespace
+
+void StartRowWriter(RowWriter& w, const EscapeTable& escapes, int view_width, int save_width) {
+  // Save widths are 255 at most; the bound only keeps the line's stores
+  // inside its text should a larger one ever come through.
+  w.split_at = std::min(save_width - 10, kLineRoom - 10);
+  // Likewise no row is wider than the row buffer, whatever the settings say.
+  w.view_width = std::clamp(view_width, 0, 80);
+  std::memcpy(w.bright_escape[0], escapes.reset, 4);
+  std::memcpy(w.bright_escape[1], escapes.bold_on, 4);
+  for (int c = 0; c < 8; ++c) std::memcpy(w.column_bytes[c], escapes.colour[c], 5);
+  for (int columns = 1; columns <= 80; ++columns) w.continuation[columns] = MakeContinuation(columns);
+  w.bright = true;
+  w.write_failed = false;
+  w.line = LineBuffer{0, 0};
+}
+
+bool WriteRows(RowWriter& w, RowChunk& chunk) {
+  ChunkPlace place{chunk, 0};
+  for (; place.row < chunk.count; ++place.row) {
+    const MadeRow& row = chunk.rows[place.row];
+    if (row.event == kMapEnd || row.event == kMapEndAfterError) return true;
+    WriteRow(w, row, place);
+  }
+  return false;
+}
