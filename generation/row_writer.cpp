@@ -91,7 +91,7 @@ int SplitLength(const RowWriter& w) {
 // spends its time on: a column takes two, the bold change (kept or not) and
 // the colour escape with the character. The end of the pending text, the
 // bright flag and the escapes stay in locals and go back to the LineBuffer
-// around every file write.
+// around every call that may write to the file.
 [[gnu::noinline]] void WriteRow(RowWriter& w, const MadeRow& row, ChunkPlace& place) {
   const int view_width = w.view_width;
   // A column's bytes: the colour escape (5 bytes), then the character, as
@@ -103,6 +103,11 @@ int SplitLength(const RowWriter& w) {
   std::memcpy(&bold_on, w.bright_escape[1], 4);
   char* end = AnsiLineStart(w.output) + w.line.length;
   const char* limit = AnsiLineStart(w.output) + SplitLength(w);
+  // A continuation line counts its bytes from its start.
+  const int split_length = w.split_at > 0 ? w.split_at : 0;
+  // Where a line may end without sending a block: it must fit in the block
+  // with its line end.
+  const char* fits = w.output.buffer + kAnsiBlock - 2;
   bool bright = w.bright;
   for (int x = 0; x < view_width; ++x) {
     const unsigned colour = row.colours[x];
@@ -125,8 +130,21 @@ int SplitLength(const RowWriter& w) {
     // The split test: the line is written out when one more column could
     // take it past the save width.
     if (end >= limit) {
-      end = SplitLine(w, end, x + 1, place);
-      limit = AnsiLineStart(w.output) + SplitLength(w);
+      if (end <= fits) {
+        // A split that sends no block cannot fail: the line end goes after
+        // the text, the line counts as written, and the continuation
+        // starts right after it.
+        std::memcpy(end, "\r\n", 2);
+        end += 2;
+        w.output.length = static_cast<size_t>(end - w.output.buffer);
+        const Continuation& next = w.continuation[x + 1];
+        std::memcpy(end, next.text, sizeof(next.text));
+        limit = end + split_length;
+        end += next.length;
+      } else {
+        end = SplitLine(w, end, x + 1, place);
+        limit = AnsiLineStart(w.output) + SplitLength(w);
+      }
     }
   }
   w.bright = bright;
