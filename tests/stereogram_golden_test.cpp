@@ -1,0 +1,101 @@
+// The generator's pictures for a fixed table of seeds, settings and maps, as
+// the first version of the program made them, one row after the other on a
+// single thread: any byte of the file, and any cell of the preview above the
+// closing boxes, that comes out otherwise changes the hash. The maps are a
+// few thousand rows long, so that every picture goes over many blocks of the
+// file and many chunks of rows.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "console/screen.h"
+#include "generation/program.h"
+#include "generation/random.h"
+#include "generation/stereogram.h"
+#include "support/test_program.h"
+
+namespace {
+
+uint64_t Fnv(uint64_t hash, const void* data, size_t size) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+// Steps up and down, blanks, lines of many lengths, all three line ends,
+// now and then a depth far out of the usual range.
+std::string MakeMap(uint32_t seed, int rows) {
+  std::mt19937 random(seed);
+  std::string map;
+  for (int r = 0; r < rows; ++r) {
+    const int length = 40 + (r * 7) % 60;
+    for (int i = 0; i < length; ++i) {
+      const int depth = (i / 6 + r / 9) % 6;
+      map += random() % 50 == 0 ? ' ' : random() % 400 == 0 ? 'z' : static_cast<char>('0' + depth);
+    }
+    map += r % 11 == 0 ? "\n" : r % 13 == 0 ? "\r" : "\r\n";
+  }
+  return map;
+}
+
+struct GoldenCase {
+  uint32_t seed;
+  int palette;
+  int charset;
+  int view_width;
+  int save_width;
+  bool fusion_marks;
+  int rows;
+  const char* message;  // set 13
+  uint64_t hash;
+};
+
+TEST(StereogramGolden, PicturesAreAsTheyHaveAlwaysBeen) {
+  const GoldenCase cases[] = {
+      {1, 1, 1, 79, 79, false, 3000, "", 0x709c85a5950ce097ULL},
+      {2, 4, 5, 80, 255, true, 2500, "", 0x3c4b7eab3ecc019eULL},
+      {3, 14, 12, 30, 25, false, 4500, "", 0x988a9dd9fd6fb98aULL},
+      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0xdaf47f5da2b1dc55ULL},
+      {5, 12, 9, 80, 25, false, 300, "", 0xd5536dd20d95e0eeULL},
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0x7469ac4f63d3f926ULL},
+  };
+  TempDir dir;
+  for (const GoldenCase& c : cases) {
+    TestProgram t;
+    ClockRandom random(c.seed);
+    t.program.random = &random;
+    Settings& s = t.program.settings;
+    s.palette_number = static_cast<int16_t>(c.palette);
+    BuildPalette(t.program.palette, c.palette);
+    s.view_width = static_cast<int16_t>(c.view_width);
+    s.save_width = static_cast<int16_t>(c.save_width);
+    s.charset_number = static_cast<int16_t>(c.charset);
+    s.fusion_marks = c.fusion_marks;
+    if (c.charset == kCustomCharacterSet) {
+      SetCustomCharacters(t.program.charset, c.message);
+    } else {
+      BuildStandardCharacterSet(t.program.charset, c.charset);
+    }
+    WriteFile(dir.File("map.raw"), MakeMap(c.seed, c.rows));
+    ASSERT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), dir.File("out.3d")), kGenerateWritten);
+    const std::string file = ReadFile(dir.File("out.3d"));
+    uint64_t hash = Fnv(1469598103934665603ULL, file.data(), file.size());
+    // Rows 22 to 25 hold the closing prompt and box, which name the file.
+    for (int row = 1; row <= 21; ++row) {
+      const int index = ScreenRowIndex(t.screen(), row);
+      hash = Fnv(hash, t.screen().chars[index], sizeof t.screen().chars[index]);
+      hash = Fnv(hash, t.screen().attrs[index], sizeof t.screen().attrs[index]);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, hash);
+    EXPECT_EQ(hash, c.hash) << "seed " << c.seed << ": hash " << text << ", " << file.size() << " bytes";
+  }
+}
+
+}  // namespace
