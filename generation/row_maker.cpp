@@ -101,12 +101,12 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
 
 }  // namespace
 
-bool MakeRows(RowMaker& m, RowChunk& chunk) {
+bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
   char depth[kMaxLineLength + 1 + 80 + 1];
   const RowBuffer& row = *m.row;
   int count = 0;
   bool ended = false;
-  while (count < kChunkRows && !ended) {
+  while (count < rows && !ended) {
     MadeRow& made = chunk.rows[count++];
     bool at_end = true;
     if (DepthMapAtEnd(m.input, at_end) != 0) {

@@ -17,7 +17,7 @@ class RandomSource;
 // (carried from row to row) and RowBuffer. It works on a thread of its own,
 // so its state has cache lines of its own.
 struct alignas(64) RowMaker {
-  DepthMapReader input{};
+  DepthMapReader input;  // set up by DepthMapOpen; its buffer is not cleared
   RowBuffer* row = nullptr;
   const Palette* palette = nullptr;
   const CharacterSet* set = nullptr;  // never empty
@@ -27,6 +27,7 @@ struct alignas(64) RowMaker {
   int16_t separation = 0;
 };
 
-// Makes the next rows of the map into `chunk`, up to a full chunk or the end
-// of the map, whose event then ends it. Returns whether the map has ended.
-bool MakeRows(RowMaker& maker, RowChunk& chunk);
+// Makes the next rows of the map into `chunk`, up to `rows` (at most
+// kChunkRows) or the end of the map, whose event then ends it. Returns
+// whether the map has ended.
+bool MakeRows(RowMaker& maker, RowChunk& chunk, int rows);

@@ -31,7 +31,7 @@ struct Continuation {
 // What the file writer keeps. It works on a thread of its own, so its state
 // has cache lines of its own.
 struct alignas(64) RowWriter {
-  AnsiWriter output{};
+  AnsiWriter output;  // set up by AnsiCreate; its buffer is not cleared
   LineBuffer line{};
   int split_at = 0;                 // the split test's threshold: save width - 10
   int view_width = 0;               // 0..80

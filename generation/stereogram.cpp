@@ -131,12 +131,19 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
   return false;
 }
 
+// How many rows chunk i takes. The writer and the drawing cannot start
+// before the first chunk is made, so the first chunks are short and the
+// chunks grow to their full size from there.
+int ChunkRows(int i) { return i < 5 ? std::min(kChunkRows, 128 << i) : kChunkRows; }
+
 // The picture's rows. The maker makes them on a thread of its own, the
 // writer writes them on another, and this thread draws them once they are
 // written; a chunk goes round the three in turn. Without threads the same
 // is done here, a chunk at a time.
 void MakeWriteAndShowRows(Generation& g) {
-  auto queue = std::make_unique<RowQueue>();
+  // Left as they are, not cleared: a page of the chunks is only touched
+  // when rows come into it, and a short map touches few.
+  auto queue = std::make_unique_for_overwrite<RowQueue>();
   RowQueue& q = *queue;
   RowMaker& maker = g.maker;
   RowWriter& writer = g.writer;
@@ -144,13 +151,13 @@ void MakeWriteAndShowRows(Generation& g) {
   if (!StartQuietThread(making, "zemta-rows", [&maker, &q] {
         for (int i = 0;; ++i) {
           q.free.acquire();
-          const bool ended = MakeRows(maker, q.chunks[i % kRowChunks]);
+          const bool ended = MakeRows(maker, q.chunks[i % kRowChunks], ChunkRows(i));
           q.made.release();
           if (ended) return;
         }
       })) {
     for (bool ended = false; !ended;) {
-      ended = MakeRows(maker, q.chunks[0]);
+      ended = MakeRows(maker, q.chunks[0], kChunkRows);
       WriteRows(writer, q.chunks[0]);
       ShowRows(g, q.chunks[0]);
     }
@@ -196,9 +203,9 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   const bool custom = p.settings.charset_number == kCustomCharacterSet;
   const CharacterSet& set = p.charset.count > 0 ? p.charset : kBlankSet;
 
-  auto writer = std::make_unique<RowWriter>();
+  auto writer = std::make_unique_for_overwrite<RowWriter>();
   StartRowWriter(*writer, p.escapes, p.settings.view_width, p.settings.save_width);
-  auto maker = std::make_unique<RowMaker>();
+  auto maker = std::make_unique_for_overwrite<RowMaker>();
   RowMaker& m = *maker;
   m.row = &p.row_buffer;
   m.palette = &p.palette;
