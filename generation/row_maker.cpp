@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include "generation/random.h"
 
 namespace {
@@ -101,6 +105,15 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
 
 }  // namespace
 
+bool CanPrefetchForWriting() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_PRFCHW) != 0;
+#else
+  return true;
+#endif
+}
+
 bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
   char depth[kMaxLineLength + 1 + 80 + 1];
   const RowBuffer& row = *m.row;
@@ -108,6 +121,9 @@ bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
   bool ended = false;
   while (count < rows && !ended) {
     MadeRow& made = chunk.rows[count++];
+    if (m.prefetch_for_writing && count + kPrefetchRows <= rows) {
+      PrefetchRowForWriting(chunk.rows[count + kPrefetchRows - 1]);
+    }
     bool at_end = true;
     if (DepthMapAtEnd(m.input, at_end) != 0) {
       // A map that cannot be read any further ends here.

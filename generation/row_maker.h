@@ -23,6 +23,7 @@ struct alignas(64) RowMaker {
   const CharacterSet* set = nullptr;  // never empty
   RandomSource* random = nullptr;
   bool custom = false;  // the set is a custom message, walked in order
+  bool prefetch_for_writing = false;  // CanPrefetchForWriting
   int view_width = 0;   // 0..80
   int16_t separation = 0;
 };

@@ -7,6 +7,7 @@
 // every hand-over that wakes a thread costs far more than making a row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <semaphore>
 
@@ -49,6 +50,34 @@ struct alignas(64) RowChunk {
   WriteFailure failure[kChunkFailures];
   MadeRow rows[kChunkRows];
 };
+
+// The rows go from one thread to the next, so the cache lines of a row are
+// in another processor's cache when a thread comes to it, and fetching them
+// from there stalls the thread longer than making or writing a row takes.
+// So each thread asks for the lines of the row kPrefetchRows ahead of the
+// one it is at. The maker, which stores into them, asks with PREFETCHW
+// where the processor has it: a plain prefetch fetches a line to be read,
+// and the store would wait for the other caches to give it up all the same.
+constexpr int kPrefetchRows = 2;
+
+// Whether the processor has PREFETCHW.
+bool CanPrefetchForWriting();
+
+inline void PrefetchRowForWriting(const MadeRow& row) {
+  const char* bytes = reinterpret_cast<const char*>(&row);
+  for (size_t offset = 0; offset < sizeof(MadeRow) + 63; offset += 64) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetchw %0" : : "m"(bytes[offset]));
+#else
+    __builtin_prefetch(bytes + offset, 1);
+#endif
+  }
+}
+
+inline void PrefetchRowForReading(const MadeRow& row) {
+  const char* bytes = reinterpret_cast<const char*>(&row);
+  for (size_t offset = 0; offset < sizeof(MadeRow) + 63; offset += 64) __builtin_prefetch(bytes + offset, 0);
+}
 
 constexpr int kRowChunks = 4;
 

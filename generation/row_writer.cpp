@@ -183,6 +183,7 @@ bool WriteRows(RowWriter& w, RowChunk& chunk) {
   ChunkPlace place{chunk, 0};
   for (; place.row < chunk.count; ++place.row) {
     const MadeRow& row = chunk.rows[place.row];
+    if (place.row + kPrefetchRows < chunk.count) PrefetchRowForReading(chunk.rows[place.row + kPrefetchRows]);
     if (row.event == kMapEnd || row.event == kMapEndAfterError) return true;
     WriteRow(w, row, place);
   }

@@ -89,6 +89,7 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
   int failure = 0;
   for (int r = 0; r < chunk.count; ++r) {
     const MadeRow& row = chunk.rows[r];
+    if (r + kPrefetchRows < chunk.count) PrefetchRowForReading(chunk.rows[r + kPrefetchRows]);
     switch (row.event) {
       case kMapEnd:
         return true;
@@ -212,6 +213,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   m.set = &set;
   m.random = p.random;
   m.custom = custom;
+  m.prefetch_for_writing = CanPrefetchForWriting();
   m.view_width = writer->view_width;
   m.separation = 12;
   if (custom) m.separation = static_cast<int16_t>(set.count);
