@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <semaphore>
 
 // What a made row brings: a row, or the end of the map.
@@ -63,9 +64,10 @@ constexpr int kPrefetchRows = 2;
 // Whether the processor has PREFETCHW.
 bool CanPrefetchForWriting();
 
+// The cache lines of a row are those of its bytes 0, 64, 128 and its last.
 inline void PrefetchRowForWriting(const MadeRow& row) {
   const char* bytes = reinterpret_cast<const char*>(&row);
-  for (size_t offset = 0; offset < sizeof(MadeRow) + 63; offset += 64) {
+  for (size_t offset : {size_t{0}, size_t{64}, size_t{128}, sizeof(MadeRow) - 1}) {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetchw %0" : : "m"(bytes[offset]));
 #else
@@ -76,8 +78,9 @@ inline void PrefetchRowForWriting(const MadeRow& row) {
 
 inline void PrefetchRowForReading(const MadeRow& row) {
   const char* bytes = reinterpret_cast<const char*>(&row);
-  for (size_t offset = 0; offset < sizeof(MadeRow) + 63; offset += 64) __builtin_prefetch(bytes + offset, 0);
+  for (size_t offset : {size_t{0}, size_t{64}, size_t{128}, sizeof(MadeRow) - 1}) __builtin_prefetch(bytes + offset, 0);
 }
+static_assert(sizeof(MadeRow) > 128 && sizeof(MadeRow) <= 192, "a row spans at most four cache lines");
 
 constexpr int kRowChunks = 4;
 
