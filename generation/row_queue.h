@@ -55,10 +55,11 @@ struct alignas(64) RowChunk {
 // The rows go from one thread to the next, so the cache lines of a row are
 // in another processor's cache when a thread comes to it, and fetching them
 // from there stalls the thread longer than making or writing a row takes.
-// So each thread asks for the lines of the row kPrefetchRows ahead of the
-// one it is at. The maker, which stores into them, asks with PREFETCHW
-// where the processor has it: a plain prefetch fetches a line to be read,
-// and the store would wait for the other caches to give it up all the same.
+// So the maker and the writer, which keep the pace, ask for the lines of
+// the row kPrefetchRows ahead of the one they are at. The maker, which
+// stores into them, asks with PREFETCHW where the processor has it: a plain
+// prefetch fetches a line to be read, and the store would wait for the
+// other caches to give it up all the same.
 constexpr int kPrefetchRows = 2;
 
 // Whether the processor has PREFETCHW.

@@ -46,8 +46,9 @@ struct ChunkPlace {
   int row;
 };
 
-void NoteFailure(RowWriter& w, ChunkPlace& place, int columns, bool at_row_end) {
-  w.write_failed = true;
+// A failed write is only noted here; the program's thread reports it when
+// it draws the chunk.
+void NoteFailure(ChunkPlace& place, int columns, bool at_row_end) {
   RowChunk& chunk = place.chunk;
   if (chunk.failures < kChunkFailures) chunk.failure[chunk.failures++] = WriteFailure{place.row, columns, at_row_end};
 }
@@ -74,7 +75,7 @@ int SplitLength(const RowWriter& w) {
 // path.
 [[gnu::noinline]] char* SplitLine(RowWriter& w, char* end, int columns, ChunkPlace& place) {
   w.line.length = static_cast<int>(end - AnsiLineStart(w.output));
-  if (WriteFileLine(w) != 0) NoteFailure(w, place, columns, false);
+  if (WriteFileLine(w) != 0) NoteFailure(place, columns, false);
   char* text = AnsiLineStart(w.output);
   const Continuation& next = w.continuation[columns];
   std::memcpy(text, next.text, sizeof(next.text));
@@ -151,7 +152,7 @@ int SplitLength(const RowWriter& w) {
   w.line.length = static_cast<int>(end - AnsiLineStart(w.output));
   // Row end. At full width the file's next line starts by moving up over the
   // empty line a viewer's wrap leaves.
-  if (WriteFileLine(w) != 0) NoteFailure(w, place, view_width, true);
+  if (WriteFileLine(w) != 0) NoteFailure(place, view_width, true);
   if (view_width < 80) {
     w.line.length = 0;
     w.line.count = 0;
@@ -169,13 +170,12 @@ void StartRowWriter(RowWriter& w, const EscapeTable& escapes, int view_width, in
   // inside its text should a larger one ever come through.
   w.split_at = std::min(save_width - 10, kLineRoom - 10);
   // Likewise no row is wider than the row buffer, whatever the settings say.
-  w.view_width = std::clamp(view_width, 0, 80);
+  w.view_width = std::clamp(view_width, 0, kMaxViewWidth);
   std::memcpy(w.bright_escape[0], escapes.reset, 4);
   std::memcpy(w.bright_escape[1], escapes.bold_on, 4);
   for (int c = 0; c < 8; ++c) std::memcpy(w.column_bytes[c], escapes.colour[c], 5);
   for (int columns = 1; columns <= 80; ++columns) w.continuation[columns] = MakeContinuation(columns);
   w.bright = true;
-  w.write_failed = false;
   w.line = LineBuffer{0, 0};
 }
 

@@ -9,6 +9,7 @@
 
 #include "generation/ansi_writer.h"
 #include "generation/row_queue.h"
+#include "generation/settings.h"
 #include "generation/stereogram.h"
 
 // The text pending for the current output-file line is built in place in
@@ -39,7 +40,6 @@ struct alignas(64) RowWriter {
   char column_bytes[8][8]{};        // by colour mod 8: its escape, room for the character
   Continuation continuation[81]{};  // by the columns written, 1 to 80
   bool bright = true;
-  bool write_failed = false;
 };
 
 // Sets the writer up for a picture, before its header: the escapes, widths
@@ -47,6 +47,6 @@ struct alignas(64) RowWriter {
 void StartRowWriter(RowWriter& writer, const EscapeTable& escapes, int view_width, int save_width);
 
 // Writes the chunk's rows into the file. A write that fails is noted in the
-// chunk, with where the console stands when its error box comes up, and in
-// write_failed. Returns whether the map has ended.
+// chunk, with where the console stands when its error box comes up.
+// Returns whether the map has ended.
 bool WriteRows(RowWriter& writer, RowChunk& chunk);

@@ -50,14 +50,18 @@ struct Generation {
   RowMaker& maker;
   RowWriter& writer;
   bool read_failed = false;
+  bool write_failed = false;
 };
+
+void ReportWriteFailure(Generation& g) {
+  g.write_failed = true;
+  ReportError(g.console, kWriteError);
+}
 
 // A file write made on the program's thread (the header, the last block):
 // its failure is reported at once.
 void CheckWrite(Generation& g, int status) {
-  if (status == 0) return;
-  g.writer.write_failed = true;
-  ReportError(g.console, kWriteError);
+  if (status != 0) ReportWriteFailure(g);
 }
 
 void WriteHeader(Generation& g) {
@@ -89,7 +93,6 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
   int failure = 0;
   for (int r = 0; r < chunk.count; ++r) {
     const MadeRow& row = chunk.rows[r];
-    if (r + kPrefetchRows < chunk.count) PrefetchRowForReading(chunk.rows[r + kPrefetchRows]);
     switch (row.event) {
       case kMapEnd:
         return true;
@@ -123,7 +126,7 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
         NewLine(console);
         line_broken = true;
       }
-      ReportError(console, kWriteError);
+      ReportWriteFailure(g);
     }
     ConsoleWriteCells(console, row.characters + drawn, attributes + drawn, view_width - drawn);
     // At full width the console wraps by itself.
@@ -237,7 +240,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
 
   // The file must really be on disk before it is called saved.
   CheckWrite(g, AnsiFlush(writer->output));
-  bool written = !writer->write_failed && !g.read_failed;
+  bool written = !g.write_failed && !g.read_failed;
   if (written) {
     SetForeground(console, 15);
     SetBackground(console, 0);

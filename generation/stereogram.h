@@ -1,5 +1,5 @@
 // The stereogram generator: reads a depth map line by line and writes the
-// ANSI picture, drawing every character on the console as it is made.
+// ANSI picture, drawing its rows on the console as they are written.
 #pragma once
 
 #include <cstdint>
