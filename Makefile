@@ -37,8 +37,10 @@ sanitize: setup $(ASAN_BUILD)/build.ninja
 run: build
 	$(BUILD)/zemta YIN_YANG.RAW
 
+# The generator's table, then one table for each other program (bench/*_bench.sh).
 bench: build
 	bash bench/run.sh
+	@for script in bench/*_bench.sh; do [ -e "$$script" ] || continue; bash "$$script" || exit 1; done
 
 $(FUZZ_BUILD)/build.ninja:
 	bash scripts/setup.sh clang libclang-rt-14-dev

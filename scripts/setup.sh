@@ -2,7 +2,9 @@
 # Makes sure the Debian packages the build and the tests need are present.
 # As root it installs what is missing with apt-get; otherwise it names them.
 set -eu
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux "$@")
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux
+          libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+          libansilove-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -11,11 +11,15 @@ build=$(cd "${1:?build directory}" && pwd)
 seconds=${2:-60}
 shift 2 || shift $#
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(generator command_line line_editor menu)
+if [ ${#targets[@]} -eq 0 ]; then
+  for program in "$build"/fuzz/fuzz_*; do
+    [ -x "$program" ] && targets+=("${program##*/fuzz_}")
+  done
+fi
 
 failed=()
 for target in "${targets[@]}"; do
-  program="$build/tests/fuzz/fuzz_$target"
+  program="$build/fuzz/fuzz_$target"
   corpus="$build/fuzz-corpus/$target"
   artifacts="$root/fuzz-out/$target"
   mkdir -p "$corpus" "$artifacts"
