@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "console/terminal_backend.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "generation/random.h"
 #include "support/shutdown.h"
 

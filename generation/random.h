@@ -65,19 +65,3 @@ class ClockRandom final : public RandomSource {
   uint64_t state_;
 };
 
-// Plays back a list of values (each taken modulo n); after the list it gives 0.
-class ScriptedRandom : public RandomSource {
- public:
-  explicit ScriptedRandom(std::vector<int> values = {}) : values_(std::move(values)) {}
-  int Next(int n) override {
-    ++draws_;
-    if (position_ >= values_.size()) return 0;
-    return values_[position_++] % n;
-  }
-  int draws() const { return draws_; }
-
- private:
-  std::vector<int> values_;
-  size_t position_ = 0;
-  int draws_ = 0;
-};

@@ -14,7 +14,7 @@
 #include "console/widgets.h"
 #include "generation/ansi_writer.h"
 #include "generation/depth_map_reader.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "generation/row_maker.h"
 #include "generation/row_queue.h"
 #include "generation/row_writer.h"

@@ -1,7 +1,7 @@
 // The settings menu on the screen model with scripted keys: the settings
 // screen, the selections and their fields, the pop-up lists, the custom
 // message, and creating pictures from the menu again and again.
-#include "console/menu.h"
+#include "app/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "support/recording_backend.h"
 #include "console/widgets.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "support/text.h"
 #include "support/test_program.h"
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <thread>
 
-#include "console/menu.h"
+#include "app/menu.h"
 #include "generation/stereogram.h"
 #include "support/ansi_viewer.h"
 #include "support/replay.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace {
 

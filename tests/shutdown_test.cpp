@@ -16,7 +16,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "support/directory.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "generation/random.h"
 #include "generation/stereogram.h"
 #include "support/test_program.h"

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/scripted_random.h"
 #include "console/widgets.h"
 #include "generation/ansi_writer.h"
 #include "generation/stereogram.h"

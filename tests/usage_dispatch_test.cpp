@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "support/recording_backend.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "generation/random.h"
+#include "support/scripted_random.h"
 #include "support/test_program.h"
 #include "support/text.h"
 

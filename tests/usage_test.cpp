@@ -1,7 +1,7 @@
 // The usage pages: each page as the 80x25 screen shows it while it waits for
 // its key, compared with a fixture; which keys continue; the plain-text form
 // when there is no terminal.
-#include "console/usage.h"
+#include "app/usage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/headless_backend.h"
-#include "console/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "console/widgets.h"
 #include "support/shutdown.h"
 

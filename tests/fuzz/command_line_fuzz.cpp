@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "generation/random.h"
 #include "support/text.h"
 

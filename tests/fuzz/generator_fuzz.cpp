@@ -22,7 +22,7 @@
 
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "generation/random.h"
 
 namespace {

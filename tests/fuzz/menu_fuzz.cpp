@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/menu.h"
+#include "app/menu.h"
 #include "fuzz_support.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "generation/random.h"
 
 namespace {

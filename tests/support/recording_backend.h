@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 class RecordingBackend : public ScriptedBackend {
  public:

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_backend.h"
-#include "generation/program.h"
+#include "support/scripted_backend.h"
+#include "app/program.h"
 #include "generation/random.h"
+#include "support/scripted_random.h"
 
 struct TestProgram {
   ScriptedBackend keys;

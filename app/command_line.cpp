@@ -1,7 +1,7 @@
 // The command line: two file names, then options -p -w -s -t -f -c.
 #include <string>
 
-#include "generation/program.h"
+#include "app/program.h"
 #include "support/text.h"
 
 namespace {

@@ -3,13 +3,13 @@
 // and a character set, edit the two widths, switch the fusion marks and
 // create a picture. The menu keeps no state of its own; it changes the
 // program's settings, palette and character set in place.
-#include "console/menu.h"
+#include "app/menu.h"
 
 #include <string>
 
 #include "console/line_editor.h"
 #include "console/widgets.h"
-#include "generation/program.h"
+#include "app/program.h"
 #include "support/text.h"
 
 namespace {

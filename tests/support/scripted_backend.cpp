@@ -1,5 +1,5 @@
 // Scripted key source.
-#include "console/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 #include <cstdio>
 #include <cstdlib>

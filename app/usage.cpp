@@ -1,7 +1,7 @@
 // The usage pages: the command line, its options and their values. The
 // number lists are laid out so that each "]" stands in column 8 (left entry)
 // or column 27 (right entry).
-#include "console/usage.h"
+#include "app/usage.h"
 
 #include <cstdio>
 

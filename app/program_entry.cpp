@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/menu.h"
-#include "console/usage.h"
+#include "app/menu.h"
+#include "app/usage.h"
 #include "console/widgets.h"
-#include "generation/program.h"
+#include "app/program.h"
 
 void ProgramStartUp(Program& p, RandomSource* random) {
   p.random = random;
