@@ -31,8 +31,9 @@ void DrawCells(RowMaker& m, uint8_t* characters, uint8_t* colours, int count) {
 
 // RowBuffer[x] := RowBuffer[x - S]. With S of 1 or more this reads a column
 // already made in this row. A separation of 0 or below (a map whose depths
-// rise by more than S) would read the current or a later column: such a cell
-// keeps what it holds, and nothing is read outside the row.
+// rise by more than S) reads the current or a later column, which holds a
+// blank or a cell of an earlier row of this run; nothing is read outside the
+// row.
 void CopyColumn(RowBuffer& row, int x, int separation) {
   int from = x - separation;
   if (from < 0 || from >= 80) return;
@@ -52,7 +53,7 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
   const CharacterSet& set = *m.set;
   const bool custom = m.custom;
   const int view_width = m.view_width;
-  int separation = m.separation;
+  int separation = m.start_separation;
   int k = 1;
   int i = 0;
   // The depth at k - 1; the first depth step (k = 1) compares nothing, as if
@@ -112,6 +113,15 @@ bool CanPrefetchForWriting() {
 #else
   return true;
 #endif
+}
+
+void StartRowMaker(RowMaker& m) {
+  int separation = m.custom ? m.set->count : 12;
+  if (separation > 20) separation = 20;
+  m.start_separation = static_cast<int16_t>(separation);
+  m.separation = m.start_separation;
+  std::memset(m.row->characters, ' ', sizeof m.row->characters);
+  std::memset(m.row->colours, m.palette->colours[0], sizeof m.row->colours);
 }
 
 bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {

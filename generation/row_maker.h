@@ -14,8 +14,9 @@
 class RandomSource;
 
 // What the maker keeps: the depth map, the random source, the separation S
-// (carried from row to row) and RowBuffer. It works on a thread of its own,
-// so its state has cache lines of its own.
+// and RowBuffer. Every row starts from the run's starting S, so a row that
+// ends at another depth than it starts leaves the next rows as they are. It
+// works on a thread of its own, so its state has cache lines of its own.
 struct alignas(64) RowMaker {
   DepthMapReader input;  // set up by DepthMapOpen; its buffer is not cleared
   RowBuffer* row = nullptr;
@@ -25,8 +26,15 @@ struct alignas(64) RowMaker {
   bool custom = false;  // the set is a custom message, walked in order
   bool prefetch_for_writing = false;  // CanPrefetchForWriting
   int view_width = 0;   // 0..80
-  int16_t separation = 0;
+  int16_t start_separation = 0;  // S at the start of every row
+  int16_t separation = 0;        // S at the end of the last row made
 };
+
+// Starts a run of the maker, its set, palette and row set up: the starting
+// S is 12, or the custom message's length, at most 20; RowBuffer becomes
+// blank cells in the palette's first colour, which is what a copy shows
+// where S has fallen to 0 or below and it reads a cell not made yet.
+void StartRowMaker(RowMaker& maker);
 
 // Makes the next rows of the map into `chunk`, up to `rows` (at most
 // kChunkRows) or the end of the map, whose event then ends it. Returns

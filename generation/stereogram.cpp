@@ -218,9 +218,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   m.custom = custom;
   m.prefetch_for_writing = CanPrefetchForWriting();
   m.view_width = writer->view_width;
-  m.separation = 12;
-  if (custom) m.separation = static_cast<int16_t>(set.count);
-  if (m.separation > 20) m.separation = 20;
+  StartRowMaker(m);
   Generation g{p, console, m, *writer};
 
   if (DepthMapOpen(m.input, input_path) != 0) {

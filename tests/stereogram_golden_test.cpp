@@ -1,9 +1,12 @@
-// The generator's pictures for a fixed table of seeds, settings and maps, as
-// the first version of the program made them, one row after the other on a
-// single thread: any byte of the file, and any cell of the preview above the
-// closing boxes, that comes out otherwise changes the hash. The maps are a
-// few thousand rows long, so that every picture goes over many blocks of the
-// file and many chunks of rows.
+// The generator's pictures for a fixed table of seeds, settings and maps:
+// any byte of the file, and any cell of the preview above the closing boxes,
+// that comes out otherwise changes the hash. The maps are a few thousand
+// rows long, so that every picture goes over many blocks of the file and
+// many chunks of rows. For the level maps, whose rows start and end at the
+// same depth, the hashes are those of the first version of the program,
+// which made the rows one after the other on a single thread and carried S
+// from row to row; the other maps' hashes were taken once every row started
+// from the run's starting S.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -28,16 +31,27 @@ uint64_t Fnv(uint64_t hash, const void* data, size_t size) {
   return hash;
 }
 
-// Steps up and down, blanks, lines of many lengths, all three line ends,
-// now and then a depth far out of the usual range.
-std::string MakeMap(uint32_t seed, int rows) {
+// Steps up and down, blanks, lines of many lengths, all three line ends.
+// With `level_up_to` 0 the steps run to the line's end, and now and then a
+// depth lies far out of the usual range: rows start and end at different
+// depths. Otherwise every row is level (depth 0) at its first character and
+// from character `level_up_to` on, short of what the view takes of a line,
+// and keeps to the digits.
+std::string MakeMap(uint32_t seed, int rows, int level_up_to = 0) {
   std::mt19937 random(seed);
   std::string map;
   for (int r = 0; r < rows; ++r) {
     const int length = 40 + (r * 7) % 60;
     for (int i = 0; i < length; ++i) {
-      const int depth = (i / 6 + r / 9) % 6;
-      map += random() % 50 == 0 ? ' ' : random() % 400 == 0 ? 'z' : static_cast<char>('0' + depth);
+      const bool level = level_up_to > 0 && (i == 0 || i >= level_up_to);
+      const int depth = level ? 0 : (i / 6 + r / 9) % 6;
+      if (random() % 50 == 0) {
+        map += ' ';
+      } else if (random() % 400 == 0 && level_up_to == 0) {
+        map += 'z';
+      } else {
+        map += static_cast<char>('0' + depth);
+      }
     }
     map += r % 11 == 0 ? "\n" : r % 13 == 0 ? "\r" : "\r\n";
   }
@@ -53,17 +67,24 @@ struct GoldenCase {
   bool fusion_marks;
   int rows;
   const char* message;  // set 13
+  int level_up_to;      // see MakeMap
   uint64_t hash;
 };
 
 TEST(StereogramGolden, PicturesAreAsTheyHaveAlwaysBeen) {
   const GoldenCase cases[] = {
-      {1, 1, 1, 79, 79, false, 3000, "", 0x709c85a5950ce097ULL},
-      {2, 4, 5, 80, 255, true, 2500, "", 0x3c4b7eab3ecc019eULL},
-      {3, 14, 12, 30, 25, false, 4500, "", 0x988a9dd9fd6fb98aULL},
-      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0xdaf47f5da2b1dc55ULL},
-      {5, 12, 9, 80, 25, false, 300, "", 0xd5536dd20d95e0eeULL},
-      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0x7469ac4f63d3f926ULL},
+      {1, 1, 1, 79, 79, false, 3000, "", 0, 0x8a12b3ca7b8fec44ULL},
+      {2, 4, 5, 80, 255, true, 2500, "", 0, 0x5a809d7569bc4d8cULL},
+      {3, 14, 12, 30, 25, false, 4500, "", 0, 0x66ca478fd10242b2ULL},
+      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x6febbf56ee660c0aULL},
+      {5, 12, 9, 80, 25, false, 300, "", 0, 0xebe6e8bd0bdd454aULL},
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0x7ccdc2bc0f9bb5c1ULL},
+      {1, 1, 1, 79, 79, false, 3000, "", 55, 0x599f70fa5ef96c33ULL},
+      {2, 4, 5, 80, 255, true, 2500, "", 56, 0x830b86c055001835ULL},
+      {3, 14, 12, 30, 25, false, 4500, "", 6, 0x1346ef897206e2cdULL},
+      {4, 7, 13, 64, 100, true, 2100, "Hello World", 40, 0xd3f7cc7a1c947181ULL},
+      {5, 12, 9, 80, 25, false, 300, "", 56, 0xab82d1caa1127999ULL},
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 21, 0xd5ccad05ae88e437ULL},
   };
   TempDir dir;
   for (const GoldenCase& c : cases) {
@@ -82,7 +103,7 @@ TEST(StereogramGolden, PicturesAreAsTheyHaveAlwaysBeen) {
     } else {
       BuildStandardCharacterSet(t.program.charset, c.charset);
     }
-    WriteFile(dir.File("map.raw"), MakeMap(c.seed, c.rows));
+    WriteFile(dir.File("map.raw"), MakeMap(c.seed, c.rows, c.level_up_to));
     ASSERT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), dir.File("out.3d")), kGenerateWritten);
     const std::string file = ReadFile(dir.File("out.3d"));
     uint64_t hash = Fnv(1469598103934665603ULL, file.data(), file.size());

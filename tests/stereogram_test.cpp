@@ -95,6 +95,33 @@ TEST(Stereogram, EmptyMapWritesHeaderAndFusionLineOnly) {
   EXPECT_EQ(ScreenRowText(shown.screen(), 1), "               X               X               X               X");
 }
 
+// The bytes below 32 of a picture file other than CR, LF and ESC, as text;
+// a picture of the standard sets has none.
+std::string ControlBytes(const std::string& file) {
+  std::string found;
+  for (size_t i = 0; i < file.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(file[i]);
+    if (c < 32 && c != '\r' && c != '\n' && c != 27) found += std::to_string(c) + " at " + std::to_string(i) + "; ";
+  }
+  return found;
+}
+
+// The bundled depth map, line by line.
+std::vector<std::string> YinYang() {
+  return Lines(ReadFile(std::string(ZEMTA_SOURCE_DIR) + "/data/YIN_YANG.RAW"));
+}
+
+// Draws enough to make a few thousand random cells, none alike by chance.
+std::vector<int> ManyDraws() {
+  std::vector<int> draws;
+  for (int i = 0; i < 50000; ++i) draws.push_back((i * 7919 + 13) % 251);
+  return draws;
+}
+
+// Every row is decoded on its own from the run's starting S: the rows that
+// end at another depth than they start (cut by the view width inside a
+// raised area, raised at their end, raised at their start) leave the next
+// rows as a row of their own.
 TEST(Stereogram, EveryCopiedColumnRepeatsTheColumnSToItsLeft) {
   struct Case {
     const char* name;
@@ -103,28 +130,39 @@ TEST(Stereogram, EveryCopiedColumnRepeatsTheColumnSToItsLeft) {
     int start_separation;
     std::string message;
   };
+  const std::string raised_end = std::string(40, '0') + std::string(60, '7');
   const std::vector<Case> cases = {
       {"blank rows", {}, {"", "", ""}, 12, ""},
       {"step up and down", {}, {"000333000", "000333000"}, 12, ""},
       {"shape", {"-p3", "-t6"}, {"0011223344332211", "  1122  3344   ", "9"}, 12, ""},
-      {"reference five carries S", {}, {"5", "", ""}, 12, ""},
       {"custom message", {"-cHELLO77"}, {"", "0120"}, 7, "HELLO77"},
       {"long custom message", {"-cABCDEFGHIJKLMNOPQRSTUVWXY"}, {"", ""}, 20, "ABCDEFGHIJKLMNOPQRST"},
       {"full width", {"-w80", "-s40"}, {"0123456789", "98765", ""}, 12, ""},
       {"narrow save width", {"-s25"}, {"0110", "0220"}, 12, ""},
+      {"bundled map cut at width 55", {"-w55"}, YinYang(), 12, ""},
+      {"bundled map cut at width 30", {"-w30", "-s25"}, YinYang(), 12, ""},
+      {"bundled map cut at width 50, a message", {"-w50", "-cHELLO77"}, YinYang(), 7, "HELLO77"},
+      {"bundled map whole at width 79", {}, YinYang(), 12, ""},
+      {"lines starting raised", {}, {"5", "9999000", "3", "", "5"}, 12, ""},
+      {"lines ending raised", {}, {raised_end, raised_end, "", "0000"}, 12, ""},
+      {"line raised to the end of a full row", {"-w80"}, {"0" + std::string(99, '7'), ""}, 12, ""},
+      {"line falling from its start to its end", {"-t2"}, {"9876543210", "9", "0"}, 12, ""},
+      {"letters in the map", {"-s255"}, {"0zz0", "0z", "0", "z0z0z0", "0ab0", "0000"}, 12, ""},
+      {"message with a 0 to 9 edge", {"-cHELLO77"}, {"9", "09", "0990", "0000"}, 7, "HELLO77"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> arguments{"in", "out"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    std::vector<int> draws;
-    for (int i = 0; i < 5000; ++i) draws.push_back((i * 7919 + 13) % 251);
-    TestProgram t(arguments, draws);
+    TestProgram t(arguments, ManyDraws());
     std::string map;
     for (const std::string& line : c.map) map += line + "\r\n";
     Picture run = Generate(t, map);
+    ASSERT_EQ(run.result, kGenerateWritten);
+    EXPECT_EQ(ControlBytes(run.file), "");
     ViewedPicture picture = View(run.file);
     ASSERT_EQ(picture.error, "");
+    EXPECT_EQ(picture.rows.size(), c.map.size());
     ReplayResult replay = ReplaySeparation(picture, 0, c.map, t.program.settings.view_width,
                                            c.start_separation, c.message);
     EXPECT_EQ(replay.failure, "");
@@ -132,22 +170,68 @@ TEST(Stereogram, EveryCopiedColumnRepeatsTheColumnSToItsLeft) {
   }
 }
 
-TEST(Stereogram, SeparationCarriesAcrossRows) {
+TEST(Stereogram, EveryRowStartsFromTheStartingSeparation) {
   // "000333000": d = -3 at map column 4, S becomes 9, column 15 copies
   // column 6; d = 3 at map column 7 brings S back to 12.
-  TestProgram t({"in", "out"}, std::vector<int>(2000, 0));
   std::vector<int> values;
   for (int i = 0; i < 2000; ++i) values.push_back(i % 9);
-  t.random = ScriptedRandom(values);
+  TestProgram t({"in", "out"}, values);
   Picture run = Generate(t, "000333000\r\n");
   ViewedPicture picture = View(run.file);
   const auto& row = picture.rows.at(0);
   EXPECT_EQ(row[15].character, row[6].character);
   EXPECT_EQ(row[19].character, row[7].character);
-  // A row starting with 5 leaves S larger by 5 for the next rows.
-  ReplayResult replay = ReplaySeparation(View(Generate(t, "5\r\n\r\n").file), 0, {"5", ""}, 79, 12);
-  EXPECT_EQ(replay.failure, "");
-  EXPECT_EQ(replay.final_separation, 17);
+  // A row starting with 5 ends with S at 17; the next rows start at 12
+  // again, a 12-column strip and then copies to the end, and so does a row
+  // after one whose right end the view cuts inside a raised area.
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string first_line;
+    int separation;
+  };
+  const Case cases[] = {
+      {"starts raised", {}, "5", 12},
+      {"cut raised", {}, std::string(30, '0') + std::string(70, '4'), 12},
+      {"cut raised, a message", {"-cHELLO77"}, std::string(30, '0') + std::string(70, '4'), 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments{"in", "out"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    TestProgram u(arguments, ManyDraws());
+    ViewedPicture after = View(Generate(u, c.first_line + "\r\n\r\n\r\n").file);
+    ASSERT_EQ(after.rows.size(), 3u);
+    for (int r = 1; r <= 2; ++r) {
+      for (int x = c.separation; x < 79; ++x) {
+        EXPECT_EQ(after.rows[r][x].character, after.rows[r][x - c.separation].character) << r << "," << x;
+        EXPECT_EQ(after.rows[r][x].colour, after.rows[r][x - c.separation].colour) << r << "," << x;
+      }
+    }
+  }
+}
+
+// Where S falls to 0 or below, a copy reads a cell not made yet in its row:
+// in a run's first row that is a blank in the palette's first colour, in
+// every run, however the row was left by the run before.
+TEST(Stereogram, ACellNotMadeYetIsABlankInThePalettesFirstColour) {
+  // Smoke is 15, 7, 8; ALPHA has no blank. "0z": at column 13 "z" lies 74
+  // above "0", S becomes -62, and the cell copies column 75.
+  TestProgram t({"in", "out", "-p6", "-t2", "-w80", "-s255"}, ManyDraws());
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Picture picture = Generate(t, "0z\r\n" + std::string(80, '0') + "\r\n");
+    ASSERT_EQ(picture.result, kGenerateWritten);
+    EXPECT_EQ(ControlBytes(picture.file), "");
+    ViewedPicture viewed = View(picture.file);
+    ASSERT_EQ(viewed.rows.size(), 2u);
+    EXPECT_EQ(viewed.rows[0][13].character, ' ');
+    EXPECT_EQ(viewed.rows[0][13].colour, 15);
+    EXPECT_EQ(ScreenCharAt(t.screen(), 14, 1), ' ');
+    EXPECT_EQ(ScreenAttributeAt(t.screen(), 14, 1), 0x0F);
+    // The second row made every column, 75 included.
+    EXPECT_NE(t.program.row_buffer.characters[75], ' ');
+  }
 }
 
 TEST(Stereogram, LinesAreSplitBeforeTheSaveWidth) {

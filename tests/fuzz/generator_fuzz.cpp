@@ -11,7 +11,10 @@
 //
 // With the settings in their ranges the picture must be written whole: the
 // header line first, every line ended by CR LF and no picture line longer
-// than the save width allows, and the depth map left as it was.
+// than the save width allows, and the depth map left as it was. In every
+// file written, in range or not, no byte below 32 but CR, LF and ESC may
+// stand, unless the custom message holds it: a cell never made (where S
+// falls to 0 or below) must not reach the file as a control byte.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +42,14 @@ std::string ReadWhole(const std::string& path) {
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "generator fuzz: %s\n", what);
   std::abort();
+}
+
+// `allowed[c]` for the bytes below 32 that may stand in a picture.
+void CheckControlBytes(const std::string& file, const bool (&allowed)[32]) {
+  for (const char byte : file) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < 32 && !allowed[c]) Fail("a control byte that is not the message's is in the file");
+  }
 }
 
 void CheckPicture(const std::string& file, const Settings& s) {
@@ -91,9 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string output = standard_streams ? "" : (flags & 4) ? "/dev/null" : "picture.3d";
   const bool in_range = s.view_width >= 30 && s.view_width <= 80 && s.save_width >= 25 &&
                         s.save_width <= 255;
+  bool allowed[32] = {};
+  allowed['\r'] = allowed['\n'] = allowed[27] = true;
+  if (s.charset_number == 13) {
+    for (int i = 0; i < p.charset.count; ++i) {
+      const unsigned char c = static_cast<unsigned char>(p.charset.chars[i]);
+      if (c < 32) allowed[c] = true;
+    }
+  }
   const int runs = (flags & 2) ? 2 : 1;
   for (int run = 0; run < runs; ++run) {
+    std::remove("picture.3d");
     GenerateResult result = GenerateStereogram(p, input, output);
+    if (output == "picture.3d") CheckControlBytes(ReadWhole(output), allowed);
     if (!in_range) continue;
     if (result != kGenerateWritten) Fail("a picture in range was not written");
     if (output == "picture.3d") CheckPicture(ReadWhole(output), s);

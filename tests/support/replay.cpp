@@ -7,6 +7,7 @@ ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
   ReplayResult result;
   int s = separation;
   for (size_t r = 0; r < depth_lines.size(); ++r) {
+    s = separation;  // every row starts from the run's starting S
     size_t row_index = static_cast<size_t>(first_row) + r;
     if (row_index >= picture.rows.size()) {
       result.failure = "picture has no row " + std::to_string(r);
