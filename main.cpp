@@ -1,5 +1,6 @@
 // zemta: turns a depth map of digits into a random-character autostereogram
 // saved as an ANSI text file, drawing the picture on an 80x25 text console.
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -21,6 +22,10 @@ std::unique_ptr<ConsoleBackend> g_terminal;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe and a file-size limit are write errors like any other,
+  // reported where the write was made, not deaths by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   g_terminal = OpenTerminal();
   ConsoleInit(g_program.console, g_terminal ? g_terminal.get() : &g_headless);
   SupportStartUp(g_program.console, argc > 0 ? argv[0] : "");

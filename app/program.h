@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "generation/random.h"
 #include "generation/settings.h"
+#include "app/picture_screen.h"
 #include "generation/stereogram.h"
 
 struct Program {
@@ -18,6 +19,7 @@ struct Program {
   RowBuffer row_buffer;
   RandomSource* random;
   bool quit;
+  bool one_thread = false;  // pictures made on the program's thread alone
 };
 
 // The start-up sequence: screen cleared white on black, escape texts filled,

@@ -29,11 +29,12 @@ void ConsoleInit(Console& c, ConsoleBackend* backend) {
   c.pending_scan = -1;
   c.break_flag = &g_console_break;
   c.stop = ExitProgram;
+  c.hold_break = false;
   c.writes = 0;
 }
 
 void ConsoleCheckBreak(Console& c) {
-  if (!*c.break_flag) return;
+  if (!*c.break_flag || c.hold_break) return;
   int request = *c.break_flag;
   // Cleared first, so that writing the "^C" below does not come back here.
   *c.break_flag = 0;

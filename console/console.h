@@ -73,6 +73,7 @@ struct Console {
   int pending_scan;                             // scan code owed to the next read, or -1
   volatile std::sig_atomic_t* break_flag;       // Ctrl-Break requested
   void (*stop)(int status);                     // ends the program after Ctrl-Break
+  bool hold_break;                              // while set, a break waits (see ConsoleCheckBreak)
   uint32_t writes;                              // counts writes between presents
 };
 
@@ -105,10 +106,15 @@ uint8_t ReadKey(Console& console);
 int GetTextMode(Console& console);
 void SetTextMode(Console& console, int mode);
 
+// Whether a Ctrl-Break or a terminating signal waits to be acted on.
+inline bool ConsoleBreakPending(const Console& console) { return *console.break_flag != 0; }
+
 // Asks the backend to show the screen now.
 void ConsoleShow(Console& console);
 
-// Runs the Ctrl-Break stop when one was requested.
+// Runs the Ctrl-Break stop when one was requested, unless the console holds
+// it: a picture in progress holds it until its threads are joined, then
+// lets it go on.
 void ConsoleCheckBreak(Console& console);
 
 // Shows a run of picture cells at the cursor, each character as its glyph

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGPIPE};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
 constexpr int kFlagSignals[] = {SIGINT, SIGWINCH};
 constexpr int kWatchdogSeconds = 2;

@@ -74,8 +74,10 @@ void ShowMessage(Console& c, const std::string& message, uint8_t background, uin
   SetColors(c, saved_background, saved_foreground);
 }
 
-void ReportError(Console& c, const std::string& text) {
-  c.backend->Notice(text);
+void ReportError(Console& c, const std::string& text) { ReportError(c, text, ""); }
+
+void ReportError(Console& c, const std::string& text, const std::string& detail) {
+  c.backend->Notice(detail.empty() ? text : text + " (" + detail + ")");
   DrawFrame(c, 1, 22, 79, 3, 0, 0);
   ShowMessage(c, text, 4, 15, 23);
   WriteText(c, std::string(1, '\a'));

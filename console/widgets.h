@@ -34,6 +34,10 @@ void ShowMessage(Console& console, const std::string& text, uint8_t background,
 // a key wait. The box stays on the screen.
 void ReportError(Console& console, const std::string& text);
 
+// The same box; where nobody sees the screen, the message on the standard
+// error stream also gives `detail` (the file and the reason), in brackets.
+void ReportError(Console& console, const std::string& text, const std::string& detail);
+
 // The longest message that fits the screen in a box.
 constexpr int kMessageRoom = 75;
 

@@ -17,15 +17,38 @@ constexpr size_t kAnsiLineRoom = 512;
 struct AnsiWriter {
   int fd;
   bool owns_fd;   // false for the standard output
+  bool may_block;  // a pipe, a terminal, a socket: a write may wait for ever
+  int cancel_fd;   // readable when the picture is stopped, or -1
+  // A picture for a regular file is written to `temporary` beside it and
+  // renamed over `target` only once it is complete; both are empty for
+  // a picture written straight to its file (a device, a pipe, the
+  // standard output).
+  std::string target;
+  std::string temporary;
   size_t length;  // written, not yet sent: at most kAnsiBlock between calls
   char buffer[kAnsiBlock + kAnsiLineRoom];
 };
 
-// Creates or truncates the file; an empty name is the standard output.
-// A name that is the same file as the depth map (same device and inode) is
-// refused with EEXIST, before anything is truncated. Returns 0 or the error.
+// Opens the picture's output; an empty name is the standard output. A name
+// that is the same file as the depth map (same device and inode) is refused
+// with EEXIST. A regular file (or a name not yet taken) is not touched
+// until AnsiFinish: the picture goes to a temporary file in the same
+// directory, which takes the mode of the file it replaces. A symbolic link
+// is followed, so that the file it points to is replaced and the link kept.
+// Devices, pipes and names under /dev and /proc are written straight to.
+// Returns 0 or the error.
 int AnsiCreate(AnsiWriter& writer, const std::string& path, bool have_input,
                unsigned long input_device, unsigned long input_inode);
+
+// Writes out what is buffered, closes the output and, for a picture written
+// through a temporary file, renames it over its target. Returns 0 or the
+// error; on an error the temporary file is removed and the target is left
+// as it was.
+int AnsiFinish(AnsiWriter& writer);
+
+// Closes the output of a picture that was not completed: a temporary file
+// is removed, so that the target is left as it was.
+void AnsiAbandon(AnsiWriter& writer);
 
 // Whether `count` bytes go into the buffer without a block write, so that
 // writing them cannot fail.
@@ -70,5 +93,5 @@ inline int AnsiLineEnd(AnsiWriter& writer) { return AnsiWrite(writer, "\r\n", 2)
 // Writes out whatever is buffered. Returns 0 or the error code.
 int AnsiFlush(AnsiWriter& writer);
 
-// Closes the file (the standard output stays open). Returns 0 or the error.
-int AnsiClose(AnsiWriter& writer);
+// The same as AnsiFinish.
+inline int AnsiClose(AnsiWriter& writer) { return AnsiFinish(writer); }

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,14 @@ int Fill(DepthMapReader& r) {
   r.position = 0;
   r.length = 0;
   for (;;) {
+    if (r.may_block && r.cancel_fd >= 0) {
+      pollfd watch[2] = {{r.fd, POLLIN, 0}, {r.cancel_fd, POLLIN, 0}};
+      if (poll(watch, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (watch[1].revents != 0) return ECANCELED;
+    }
     ssize_t n = read(r.fd, r.buffer, sizeof(r.buffer) - 1);
     if (n >= 0) {
       r.length = static_cast<size_t>(n);
@@ -80,9 +89,13 @@ int DepthMapOpen(DepthMapReader& r, const std::string& path) {
   r.position = 0;
   r.length = 0;
   r.at_marker = false;
+  r.may_block = false;
+  r.cancel_fd = -1;
+  struct stat st;
   if (path.empty()) {
     r.fd = STDIN_FILENO;
     r.owns_fd = false;
+    r.may_block = fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode);
     return 0;
   }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -92,11 +105,11 @@ int DepthMapOpen(DepthMapReader& r, const std::string& path) {
     if (fd < 0) errno = ENOENT;
   }
   if (fd < 0) return errno;
-  struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
     return EISDIR;
   }
+  r.may_block = !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
   r.fd = fd;
   r.owns_fd = true;
   return 0;

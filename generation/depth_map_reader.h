@@ -13,6 +13,8 @@ struct DepthMapReader {
   int fd;
   bool owns_fd;         // false for the standard input
   bool at_marker;       // character 26 was read: nothing follows
+  bool may_block;       // a pipe, a terminal, a socket: a read may wait for ever
+  int cancel_fd;        // readable when the picture is stopped, or -1
   size_t position;
   size_t length;
   char buffer[(1 << 16) + 1];  // one more for the sentinel after what was read
@@ -29,6 +31,10 @@ int DepthMapAtEnd(DepthMapReader& reader, bool& at_end);
 // Reads one line (at most 255 characters kept) and moves to the start of the
 // next. Returns 0 or the error code; `length` holds what was read either way.
 int DepthMapReadLine(DepthMapReader& reader, char* line, int& length);
+
+// A read from a map that may block (see `may_block`) also watches
+// `cancel_fd`; once it is readable, the read gives up with ECANCELED.
+inline void DepthMapSetCancel(DepthMapReader& reader, int cancel_fd) { reader.cancel_fd = cancel_fd; }
 
 // Closes the map (the standard input stays open). Returns 0 or the error code.
 int DepthMapClose(DepthMapReader& reader);

@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
 #include "generation/random.h"
 
 namespace {
@@ -106,19 +102,8 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
 
 }  // namespace
 
-bool CanPrefetchForWriting() {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_PRFCHW) != 0;
-#else
-  return true;
-#endif
-}
-
 void StartRowMaker(RowMaker& m) {
-  int separation = m.custom ? m.set->count : 12;
-  if (separation > 20) separation = 20;
-  m.start_separation = static_cast<int16_t>(separation);
+  m.start_separation = static_cast<int16_t>(StartSeparation(m.custom, m.set->count));
   m.separation = m.start_separation;
   std::memset(m.row->characters, ' ', sizeof m.row->characters);
   std::memset(m.row->colours, m.palette->colours[0], sizeof m.row->colours);
@@ -128,31 +113,34 @@ bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
   char depth[kMaxLineLength + 1 + 80 + 1];
   const RowBuffer& row = *m.row;
   int count = 0;
-  bool ended = false;
-  while (count < rows && !ended) {
-    MadeRow& made = chunk.rows[count++];
-    if (m.prefetch_for_writing && count + kPrefetchRows <= rows) {
-      PrefetchRowForWriting(chunk.rows[count + kPrefetchRows - 1]);
-    }
+  chunk.ended = false;
+  chunk.end_test_failed = false;
+  chunk.write_failed = false;
+  chunk.read_error = 0;
+  while (count < rows) {
     bool at_end = true;
-    if (DepthMapAtEnd(m.input, at_end) != 0) {
+    if (int status = DepthMapAtEnd(m.input, at_end); status != 0) {
       // A map that cannot be read any further ends here.
-      made.event = kMapEndAfterError;
-      ended = true;
-    } else if (at_end) {
-      made.event = kMapEnd;
-      ended = true;
-    } else {
-      int length = 0;
-      made.event = DepthMapReadLine(m.input, depth + 1, length) == 0 ? kRowMade : kRowAfterReadError;
-      // Depths are indexed from 1; the line is padded with 80 blanks.
-      std::memset(depth + 1 + length, ' ', 80);
-      MakeRowCells(m, depth);
-      std::memcpy(made.characters, row.characters, sizeof(made.characters));
-      std::memcpy(made.colours, row.colours, sizeof(made.colours));
+      chunk.ended = true;
+      chunk.end_test_failed = true;
+      chunk.read_error = status;
+      break;
     }
+    if (at_end) {
+      chunk.ended = true;
+      break;
+    }
+    MadeRow& made = chunk.rows[count++];
+    int length = 0;
+    const int status = DepthMapReadLine(m.input, depth + 1, length);
+    made.event = status == 0 ? kRowMade : kRowAfterReadError;
+    if (status != 0) chunk.read_error = status;
+    // Depths are indexed from 1; the line is padded with 80 blanks.
+    std::memset(depth + 1 + length, ' ', 80);
+    MakeRowCells(m, depth);
+    std::memcpy(made.characters, row.characters, sizeof(made.characters));
+    std::memcpy(made.colours, row.colours, sizeof(made.colours));
   }
   chunk.count = count;
-  chunk.failures = 0;
-  return ended;
+  return chunk.ended;
 }

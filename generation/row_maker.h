@@ -24,7 +24,6 @@ struct alignas(64) RowMaker {
   const CharacterSet* set = nullptr;  // never empty
   RandomSource* random = nullptr;
   bool custom = false;  // the set is a custom message, walked in order
-  bool prefetch_for_writing = false;  // CanPrefetchForWriting
   int view_width = 0;   // 0..80
   int16_t start_separation = 0;  // S at the start of every row
   int16_t separation = 0;        // S at the end of the last row made
@@ -37,6 +36,6 @@ struct alignas(64) RowMaker {
 void StartRowMaker(RowMaker& maker);
 
 // Makes the next rows of the map into `chunk`, up to `rows` (at most
-// kChunkRows) or the end of the map, whose event then ends it. Returns
+// kChunkRows) or the end of the map, which the chunk then says. Returns
 // whether the map has ended.
 bool MakeRows(RowMaker& maker, RowChunk& chunk, int rows);

@@ -14,12 +14,6 @@ namespace {
 constexpr int kLineRoom = 256;
 static_assert(kLineRoom + 16 <= kAnsiLineRoom, "a pending line fits after the written bytes");
 
-// The most bytes one row writes: 80 columns of 10 bytes, a split after each
-// column (a line end and a continuation of at most 8 bytes), the row end.
-constexpr int kMaxRowBytes = 80 * 10 + 80 * 10 + 2 + 3;
-static_assert(kChunkRows * kMaxRowBytes / static_cast<int>(kAnsiBlock) + 1 < kChunkFailures,
-              "every block a chunk's rows send has room for its failure");
-
 Continuation MakeContinuation(int columns) {
   Continuation c{};
   char* out = c.text;
@@ -47,10 +41,13 @@ struct ChunkPlace {
 };
 
 // A failed write is only noted here; the program's thread reports it when
-// it draws the chunk.
-void NoteFailure(ChunkPlace& place, int columns, bool at_row_end) {
-  RowChunk& chunk = place.chunk;
-  if (chunk.failures < kChunkFailures) chunk.failure[chunk.failures++] = WriteFailure{place.row, columns, at_row_end};
+// it draws the chunk, and stops the picture. Only the first counts: the
+// writer writes no further row.
+void NoteFailure(RowWriter& w, ChunkPlace& place, int columns, bool at_row_end, int error) {
+  if (w.failed) return;
+  w.failed = true;
+  place.chunk.write_failed = true;
+  place.chunk.failure = WriteFailure{place.row, columns, at_row_end, error};
 }
 
 // Writes the pending text and a line end. The line end goes into the room
@@ -75,7 +72,7 @@ int SplitLength(const RowWriter& w) {
 // path.
 [[gnu::noinline]] char* SplitLine(RowWriter& w, char* end, int columns, ChunkPlace& place) {
   w.line.length = static_cast<int>(end - AnsiLineStart(w.output));
-  if (WriteFileLine(w) != 0) NoteFailure(place, columns, false);
+  if (int status = WriteFileLine(w); status != 0) NoteFailure(w, place, columns, false, status);
   char* text = AnsiLineStart(w.output);
   const Continuation& next = w.continuation[columns];
   std::memcpy(text, next.text, sizeof(next.text));
@@ -152,7 +149,7 @@ int SplitLength(const RowWriter& w) {
   w.line.length = static_cast<int>(end - AnsiLineStart(w.output));
   // Row end. At full width the file's next line starts by moving up over the
   // empty line a viewer's wrap leaves.
-  if (WriteFileLine(w) != 0) NoteFailure(place, view_width, true);
+  if (int status = WriteFileLine(w); status != 0) NoteFailure(w, place, view_width, true, status);
   if (view_width < 80) {
     w.line.length = 0;
     w.line.count = 0;
@@ -176,16 +173,12 @@ void StartRowWriter(RowWriter& w, const EscapeTable& escapes, int view_width, in
   for (int c = 0; c < 8; ++c) std::memcpy(w.column_bytes[c], escapes.colour[c], 5);
   for (int columns = 1; columns <= 80; ++columns) w.continuation[columns] = MakeContinuation(columns);
   w.bright = true;
+  w.failed = false;
   w.line = LineBuffer{0, 0};
 }
 
 bool WriteRows(RowWriter& w, RowChunk& chunk) {
   ChunkPlace place{chunk, 0};
-  for (; place.row < chunk.count; ++place.row) {
-    const MadeRow& row = chunk.rows[place.row];
-    if (place.row + kPrefetchRows < chunk.count) PrefetchRowForReading(chunk.rows[place.row + kPrefetchRows]);
-    if (row.event == kMapEnd || row.event == kMapEndAfterError) return true;
-    WriteRow(w, row, place);
-  }
-  return false;
+  for (; place.row < chunk.count && !w.failed; ++place.row) WriteRow(w, chunk.rows[place.row], place);
+  return chunk.ended;
 }

@@ -40,13 +40,15 @@ struct alignas(64) RowWriter {
   char column_bytes[8][8]{};        // by colour mod 8: its escape, room for the character
   Continuation continuation[81]{};  // by the columns written, 1 to 80
   bool bright = true;
+  bool failed = false;  // a write failed: nothing more is written
 };
 
 // Sets the writer up for a picture, before its header: the escapes, widths
 // (the view width kept to 0..80) and an empty pending line.
 void StartRowWriter(RowWriter& writer, const EscapeTable& escapes, int view_width, int save_width);
 
-// Writes the chunk's rows into the file. A write that fails is noted in the
-// chunk, with where the console stands when its error box comes up.
-// Returns whether the map has ended.
+// Writes the chunk's rows into the file. The first write that fails is
+// noted in the chunk, with where the console stands when its error box
+// comes up, and the writer writes nothing from then on. Returns whether the
+// map has ended.
 bool WriteRows(RowWriter& writer, RowChunk& chunk);

@@ -1,26 +1,28 @@
 // The stereogram generator. For every depth-map line it makes one picture
 // row (the row maker), writes it with its colour escapes into the ANSI file
-// (the row writer) and draws it on the console. Each of the three goes on a
-// thread of its own, the drawing on the program's thread, which also brings
-// up every error box where a single thread making, writing and drawing
-// column by column would have brought it up.
+// (the row writer) and hands it to the sink, which draws it. Each of the
+// three goes on a thread of its own, the sink's on the caller's thread,
+// which also hears of every failure where a single thread making, writing
+// and drawing column by column would have met it. How the threads hand on
+// rows, and how a picture ends or is stopped, is told in row_queue.h.
 #include "generation/stereogram.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
 
-#include "console/widgets.h"
 #include "generation/ansi_writer.h"
 #include "generation/depth_map_reader.h"
-#include "app/program.h"
 #include "generation/row_maker.h"
 #include "generation/row_queue.h"
 #include "generation/row_writer.h"
 #include "support/quiet_thread.h"
-#include "support/shutdown.h"
-#include "support/text.h"
 
 void FillEscapeTable(EscapeTable& t) {
   static const char kColourDigits[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
@@ -33,106 +35,96 @@ void FillEscapeTable(EscapeTable& t) {
   std::memcpy(t.clear, "\x1b[2J", 4);
 }
 
-namespace {
-
-constexpr const char* kInputOpenError = "ERROR: Unable to Open Input file.";
-constexpr const char* kOutputOpenError = "ERROR: Unable to Open Output file.";
-constexpr const char* kWriteError = "ERROR: Unable to write to Output file.";
-constexpr const char* kEndTestError = "ERROR: Reading Input  file.";
-constexpr const char* kReadError = "ERROR: Unable to read from Input file.";
-
-// Everything one run of the generator keeps. The maker and the writer are
-// handed to their threads while the rows are made; the rest stays with the
-// program's thread.
-struct Generation {
-  Program& program;
-  Console& console;
-  RowMaker& maker;
-  RowWriter& writer;
-  bool read_failed = false;
-  bool write_failed = false;
-};
-
-void ReportWriteFailure(Generation& g) {
-  g.write_failed = true;
-  ReportError(g.console, kWriteError);
+int StartSeparation(bool custom, int message_length) {
+  return custom ? std::min(message_length, kMaxStartSeparation) : kDefaultSeparation;
 }
 
-// A file write made on the program's thread (the header, the last block):
-// its failure is reported at once.
+std::string FusionLine(int separation) {
+  std::string group(static_cast<size_t>(std::max(separation - 1, 0)), ' ');
+  group += 'X';
+  std::string line;
+  for (int mark = 0; mark < 4; ++mark) line += group;
+  return line;
+}
+
+namespace {
+
+// Everything one picture keeps. The maker and the writer are handed to
+// their threads while the rows are made; the rest stays with the caller's
+// thread.
+struct Generation {
+  const PictureSettings& settings;
+  PictureSink& sink;
+  RowMaker& maker;
+  RowWriter& writer;
+  const std::string& input_path;
+  const std::string& output_path;
+  int cancel_fd = -1;      // wakes a worker blocked in a read or a write
+  bool read_failed = false;
+  bool write_failed = false;
+  bool stopped = false;
+};
+
+void WriteFailed(Generation& g, int error) {
+  if (g.write_failed) return;
+  g.write_failed = true;
+  g.sink.Failure(kWriteFailed, g.output_path, error);
+}
+
 void CheckWrite(Generation& g, int status) {
-  if (status != 0) ReportWriteFailure(g);
+  if (status != 0) WriteFailed(g, status);
 }
 
 void WriteHeader(Generation& g) {
-  const EscapeTable& escapes = g.program.escapes;
+  const EscapeTable& escapes = *g.settings.escapes;
   AnsiWriter& output = g.writer.output;
   CheckWrite(g, AnsiWrite(output, "\x1b[40m", 5));
   CheckWrite(g, AnsiWrite(output, escapes.clear, 4));
   CheckWrite(g, AnsiWrite(output, escapes.bold_on, 4));
   CheckWrite(g, AnsiLineEnd(output));
-  if (!g.program.settings.fusion_marks) return;
-  int n = g.writer.view_width / 5;
-  std::string group(static_cast<size_t>(n), ' ');
-  group += 'X';
-  for (int mark = 0; mark < 4; ++mark) {
-    PutText(g.console, group);
-    CheckWrite(g, AnsiWrite(output, group.data(), group.size()));
-  }
-  NewLine(g.console);
+  if (!g.settings.fusion_marks) return;
+  const std::string line = FusionLine(g.maker.separation);
+  g.sink.FusionMarks(line);
+  CheckWrite(g, AnsiWrite(output, line.data(), line.size()));
   CheckWrite(g, AnsiLineEnd(output));
 }
 
-// Draws the rows of a written chunk and brings up the error boxes of its
-// reads and writes: a read error before its row, a write error once the row
-// is drawn up to where the write was made. Returns whether the map has
-// ended.
+// Hands the rows of a written chunk to the sink with the failures of their
+// reads and writes: a read failure before its row, a write failure once the
+// row is drawn up to where the write was made. Returns false once the
+// picture is to stop: a write failed or a stop was asked for.
 bool ShowRows(Generation& g, const RowChunk& chunk) {
-  Console& console = g.console;
+  PictureSink& sink = g.sink;
   const int view_width = g.writer.view_width;
-  int failure = 0;
   for (int r = 0; r < chunk.count; ++r) {
+    if (sink.StopRequested()) {
+      g.stopped = true;
+      return false;
+    }
     const MadeRow& row = chunk.rows[r];
-    switch (row.event) {
-      case kMapEnd:
-        return true;
-      case kMapEndAfterError:
-        g.read_failed = true;
-        ReportError(console, kEndTestError);
-        return true;
-      case kRowAfterReadError:
-        g.read_failed = true;
-        ReportError(console, kReadError);
-        break;
-      case kRowMade:
-        break;
+    if (row.event == kRowAfterReadError) {
+      g.read_failed = true;
+      sink.Failure(kLineReadFailed, g.input_path, chunk.read_error != 0 ? chunk.read_error : EIO);
     }
-    // Cells hold palette colours, 0 to 15, and their console attributes are
-    // those colours on the row's background, as SetForeground makes them: on
-    // black the colours themselves.
-    const uint8_t* attributes = row.colours;
-    uint8_t on_background[80];
-    if (ForegroundAttribute(console, 0) != 0) {
-      for (int x = 0; x < view_width; ++x) on_background[x] = ForegroundAttribute(console, row.colours[x] & 15);
-      attributes = on_background;
+    if (chunk.write_failed && chunk.failure.row == r) {
+      const WriteFailure& f = chunk.failure;
+      sink.Cells(row.characters, row.colours, f.columns);
+      if (f.at_row_end) sink.RowEnd();
+      WriteFailed(g, f.error);
+      return false;
     }
-    int drawn = 0;
-    bool line_broken = false;
-    for (; failure < chunk.failures && chunk.failure[failure].row == r; ++failure) {
-      const WriteFailure& f = chunk.failure[failure];
-      ConsoleWriteCells(console, row.characters + drawn, attributes + drawn, f.columns - drawn);
-      drawn = f.columns;
-      if (f.at_row_end && view_width < 80 && !line_broken) {
-        NewLine(console);
-        line_broken = true;
-      }
-      ReportWriteFailure(g);
-    }
-    ConsoleWriteCells(console, row.characters + drawn, attributes + drawn, view_width - drawn);
-    // At full width the console wraps by itself.
-    if (view_width < 80 && !line_broken) NewLine(console);
+    sink.Cells(row.characters, row.colours, view_width);
+    sink.RowEnd();
   }
-  return false;
+  if (chunk.ended && chunk.end_test_failed) {
+    g.read_failed = true;
+    sink.Failure(kEndTestFailed, g.input_path, chunk.read_error != 0 ? chunk.read_error : EIO);
+  }
+  if (sink.StopRequested()) {
+    g.stopped = true;
+    return false;
+  }
+  return true;
 }
 
 // How many rows chunk i takes. The writer and the drawing cannot start
@@ -140,51 +132,102 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
 // chunks grow to their full size from there.
 int ChunkRows(int i) { return i < 5 ? std::min(kChunkRows, 128 << i) : kChunkRows; }
 
+// Asks both workers to stop and wakes them from a read or write that waits.
+void StopWorkers(Generation& g, RowQueue& q) {
+  q.stop.store(true, std::memory_order_release);
+  if (g.cancel_fd >= 0) {
+    const uint64_t one = 1;
+    ssize_t n = write(g.cancel_fd, &one, sizeof(one));
+    (void)n;
+  }
+}
+
+// Waits for the next written chunk. While it waits, a stop asked for
+// (Ctrl-C while the map's pipe is silent, say) is passed on to the workers
+// at once rather than when the chunk comes.
+void TakeWritten(Generation& g, RowQueue& q) {
+  using namespace std::chrono_literals;
+  while (!q.written.try_acquire_for(50ms)) {
+    if (!q.stop.load(std::memory_order_relaxed) && g.sink.StopRequested()) {
+      g.stopped = true;
+      StopWorkers(g, q);
+    }
+  }
+}
+
+// The picture's rows on one thread, a chunk at a time.
+void MakeWriteAndShowRowsHere(Generation& g, RowChunk& chunk) {
+  for (int i = 0;; ++i) {
+    const bool ended = MakeRows(g.maker, chunk, ChunkRows(i));
+    WriteRows(g.writer, chunk);
+    if (!ShowRows(g, chunk) || ended) return;
+  }
+}
+
 // The picture's rows. The maker makes them on a thread of its own, the
-// writer writes them on another, and this thread draws them once they are
-// written; a chunk goes round the three in turn. Without threads the same
-// is done here, a chunk at a time.
+// writer writes them on another, and this thread hands them to the sink
+// once they are written; a chunk goes round the three in turn. When no
+// thread can be had, everything is done here.
 void MakeWriteAndShowRows(Generation& g) {
   // Left as they are, not cleared: a page of the chunks is only touched
   // when rows come into it, and a short map touches few.
   auto queue = std::make_unique_for_overwrite<RowQueue>();
   RowQueue& q = *queue;
+  q.stop.store(false);
   RowMaker& maker = g.maker;
   RowWriter& writer = g.writer;
+  if (g.settings.one_thread) return MakeWriteAndShowRowsHere(g, q.chunks[0]);
   std::thread making;
   if (!StartQuietThread(making, "zemta-rows", [&maker, &q] {
         for (int i = 0;; ++i) {
           q.free.acquire();
-          const bool ended = MakeRows(maker, q.chunks[i % kRowChunks], ChunkRows(i));
+          RowChunk& chunk = q.chunks[i % kRowChunks];
+          bool ended;
+          if (q.stop.load(std::memory_order_acquire)) {
+            chunk.count = 0;
+            chunk.ended = true;
+            chunk.end_test_failed = false;
+            chunk.read_error = 0;
+            chunk.write_failed = false;
+            ended = true;
+          } else {
+            ended = MakeRows(maker, chunk, ChunkRows(i));
+          }
           q.made.release();
           if (ended) return;
         }
       })) {
-    for (bool ended = false; !ended;) {
-      ended = MakeRows(maker, q.chunks[0], kChunkRows);
-      WriteRows(writer, q.chunks[0]);
-      ShowRows(g, q.chunks[0]);
-    }
-    return;
+    return MakeWriteAndShowRowsHere(g, q.chunks[0]);
   }
   std::thread writing;
-  const bool writer_thread = StartQuietThread(writing, "zemta-writer", [&writer, &q] {
+  auto write_chunk = [&writer, &q](RowChunk& chunk) {
+    if (q.stop.load(std::memory_order_acquire)) return chunk.ended;
+    return WriteRows(writer, chunk);
+  };
+  const bool writer_thread = StartQuietThread(writing, "zemta-writer", [&q, &write_chunk] {
     for (int i = 0;; ++i) {
       q.made.acquire();
-      const bool ended = WriteRows(writer, q.chunks[i % kRowChunks]);
+      const bool ended = write_chunk(q.chunks[i % kRowChunks]);
       q.written.release();
       if (ended) return;
     }
   });
+  bool showing = true;
   for (int i = 0;; ++i) {
     RowChunk& chunk = q.chunks[i % kRowChunks];
     if (writer_thread) {
-      q.written.acquire();
+      TakeWritten(g, q);
     } else {
       q.made.acquire();
-      WriteRows(writer, chunk);
+      write_chunk(chunk);
     }
-    const bool ended = ShowRows(g, chunk);
+    // Once the picture stops, the chunks still on their way are taken
+    // without being shown, up to the maker's last.
+    if (showing && !ShowRows(g, chunk)) {
+      showing = false;
+      StopWorkers(g, q);
+    }
+    const bool ended = chunk.ended;
     q.free.release();
     if (ended) break;
   }
@@ -194,67 +237,57 @@ void MakeWriteAndShowRows(Generation& g) {
 
 }  // namespace
 
-GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
-                                  const std::string& output_path) {
-  Console& console = p.console;
-  SetForeground(console, 15);
-  SetBackground(console, 0);
-  ClearScreen(console);
-
+GenerateResult GeneratePicture(const PictureSettings& settings, const std::string& input_path,
+                               const std::string& output_path, PictureSink& sink) {
   // An empty custom message draws blanks: a one-blank set keeps every draw
   // and the strip's walk inside the set.
   static const CharacterSet kBlankSet = {{' '}, 1};
-  const bool custom = p.settings.charset_number == kCustomCharacterSet;
-  const CharacterSet& set = p.charset.count > 0 ? p.charset : kBlankSet;
+  const CharacterSet& set = settings.set->count > 0 ? *settings.set : kBlankSet;
 
   auto writer = std::make_unique_for_overwrite<RowWriter>();
-  StartRowWriter(*writer, p.escapes, p.settings.view_width, p.settings.save_width);
+  StartRowWriter(*writer, *settings.escapes, settings.view_width, settings.save_width);
   auto maker = std::make_unique_for_overwrite<RowMaker>();
   RowMaker& m = *maker;
-  m.row = &p.row_buffer;
-  m.palette = &p.palette;
+  m.row = settings.row_buffer;
+  m.palette = settings.palette;
   m.set = &set;
-  m.random = p.random;
-  m.custom = custom;
-  m.prefetch_for_writing = CanPrefetchForWriting();
+  m.random = settings.random;
+  m.custom = settings.custom;
   m.view_width = writer->view_width;
   StartRowMaker(m);
-  Generation g{p, console, m, *writer};
+  Generation g{settings, sink, m, *writer, input_path, output_path};
 
-  if (DepthMapOpen(m.input, input_path) != 0) {
-    ReportError(console, kInputOpenError);
+  if (int status = DepthMapOpen(m.input, input_path); status != 0) {
+    sink.Failure(kInputOpenFailed, input_path, status);
     return kGenerateFailed;
   }
   unsigned long device = 0, inode = 0;
   bool have_identity = DepthMapIdentity(m.input, device, inode);
-  if (AnsiCreate(writer->output, output_path, have_identity, device, inode) != 0) {
-    ReportError(console, kOutputOpenError);
-    if (DepthMapClose(m.input) != 0) RunTimeError(kRunTimeWriteError, "GenerateStereogram");
+  if (int status = AnsiCreate(writer->output, output_path, have_identity, device, inode); status != 0) {
+    // A failed close of the map is of no consequence: it was only read.
+    DepthMapClose(m.input);
+    sink.Failure(kOutputOpenFailed, output_path, status);
     return kGenerateFailed;
   }
+  g.cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  DepthMapSetCancel(m.input, g.cancel_fd);
+  writer->output.cancel_fd = g.cancel_fd;
 
   WriteHeader(g);
-  MakeWriteAndShowRows(g);
+  if (!g.write_failed) MakeWriteAndShowRows(g);
 
-  // The file must really be on disk before it is called saved.
-  CheckWrite(g, AnsiFlush(writer->output));
-  bool written = !g.write_failed && !g.read_failed;
-  if (written) {
-    SetForeground(console, 15);
-    SetBackground(console, 0);
-    MoveCursor(console, 1, 25);
-    WriteText(console, "Press Any Key to Continue...");
-    WaitKey(console);
-    MoveCursor(console, 1, 25);
-    ClearToLineEnd(console);
-    // A name too long for the box is shortened in its middle, so that the
-    // message still says what was saved.
-    const std::string saved = " successfully saved.  Press Any Key...";
-    std::string name = ShortenMiddle(UpperCase(output_path), kMessageRoom - saved.size());
-    ShowMessage(console, name + saved, 1, 15, 22);
-    WaitKey(console);
+  GenerateResult result = kGenerateWritten;
+  if (g.stopped || g.write_failed || g.read_failed) {
+    // What was made of the picture is not kept: a file of that name keeps
+    // what it held.
+    AnsiAbandon(writer->output);
+    result = g.stopped && !g.write_failed && !g.read_failed ? kGenerateStopped : kGenerateFailed;
+  } else {
+    // The picture counts as saved only once it is complete in its place.
+    CheckWrite(g, AnsiFinish(writer->output));
+    if (g.write_failed) result = kGenerateFailed;
   }
-  if (AnsiClose(writer->output) != 0) RunTimeError(kRunTimeWriteError, "GenerateStereogram");
-  if (DepthMapClose(m.input) != 0) RunTimeError(kRunTimeWriteError, "GenerateStereogram");
-  return written ? kGenerateWritten : kGenerateFailed;
+  DepthMapClose(m.input);
+  if (g.cancel_fd >= 0) close(g.cancel_fd);
+  return result;
 }

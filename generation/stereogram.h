@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-struct Program;
+#include "generation/settings.h"
+
+class RandomSource;
 
 // One picture row; it keeps its contents between rows and between runs.
 // Column x is characters[x] in palette colour colours[x] (0 to 15): the
@@ -30,11 +32,62 @@ void FillEscapeTable(EscapeTable& table);
 enum GenerateResult {
   kGenerateWritten = 0,  // the whole picture was written
   kGenerateFailed = 1,   // a file could not be opened, read or written
+  kGenerateStopped = 2,  // stopped on request before the end of the map
 };
 
-// Generates one picture from the depth map at `input_path` into
-// `output_path` (an empty name means the standard input or output), with the
-// program's settings, palette and character set. Outcomes are shown on the
-// console; the result says whether the picture was written in full.
-GenerateResult GenerateStereogram(Program& program, const std::string& input_path,
-                                  const std::string& output_path);
+// The separation a picture starts every row with: 12 columns, or, for a
+// custom message, its length up to kMaxStartSeparation.
+constexpr int kDefaultSeparation = 12;
+constexpr int kMaxStartSeparation = 20;
+int StartSeparation(bool custom, int message_length);
+
+// What one picture is made with. The pointers must stay valid for the call.
+struct PictureSettings {
+  int view_width = 79;
+  int save_width = 79;
+  bool fusion_marks = false;
+  const Palette* palette = nullptr;
+  const CharacterSet* set = nullptr;  // may be empty: blanks are drawn then
+  bool custom = false;                // the set is a custom message
+  const EscapeTable* escapes = nullptr;
+  RowBuffer* row_buffer = nullptr;
+  RandomSource* random = nullptr;
+  bool one_thread = false;  // make, write and hand on the rows on the caller's thread
+};
+
+// What can go wrong with a picture, each with its error number.
+enum PictureFailure {
+  kInputOpenFailed,
+  kOutputOpenFailed,
+  kEndTestFailed,   // the map could not be read any further: it ends there
+  kLineReadFailed,  // a line could not be read whole: its row still comes
+  kWriteFailed,     // the first write that failed: the picture stops there
+};
+
+// Where a picture goes besides its file: the rows for the screen and the
+// failures, in the order one thread making, writing and drawing the picture
+// column by column would meet them. All calls come on the caller's thread.
+class PictureSink {
+ public:
+  virtual ~PictureSink() = default;
+  // The fusion line (four X one starting separation apart), before any row.
+  virtual void FusionMarks(const std::string& line) = 0;
+  // `count` more cells of the current row, in palette colours 0 to 15.
+  virtual void Cells(const uint8_t* characters, const uint8_t* colours, int count) = 0;
+  // The row is complete.
+  virtual void RowEnd() = 0;
+  virtual void Failure(PictureFailure failure, const std::string& path, int error) = 0;
+  // Asked between rows: a true answer stops the picture.
+  virtual bool StopRequested() = 0;
+};
+
+// The fusion line's text for a starting separation: S − 1 blanks, then
+// "X", four times (no blanks at all for a separation of 0 or below).
+std::string FusionLine(int separation);
+
+// Makes one picture from the depth map at `input_path` into `output_path`
+// (an empty name means the standard input or output). The output is
+// complete and closed when this returns: written means it is in place.
+// Failed and stopped pictures leave no partial file behind a regular name.
+GenerateResult GeneratePicture(const PictureSettings& settings, const std::string& input_path,
+                               const std::string& output_path, PictureSink& sink);

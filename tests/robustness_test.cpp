@@ -128,8 +128,8 @@ TEST(HostileFiles, AnInputThatFailsWhileReadShowsTheReadingBoxAndNoSuccess) {
   EXPECT_FALSE(Shows(t, "successfully saved"));
   EXPECT_FALSE(Shows(t, "Press Any Key to Continue"));
   EXPECT_EQ(t.keys.bells(), 1);
-  // The header was written before the map failed; nothing else.
-  EXPECT_EQ(ReadFile(dir.File("out.3d")), kHeader);
+  // What was made of the picture is not kept.
+  EXPECT_FALSE(FileExists(dir.File("out.3d")));
 }
 
 TEST(HostileFiles, AGoodRunChangesOnlyTheOutput) {

@@ -84,15 +84,18 @@ TEST(Stereogram, WorkedExampleOfTheEncoding) {
 TEST(Stereogram, EmptyMapWritesHeaderAndFusionLineOnly) {
   TestProgram plain({"in", "out"});
   EXPECT_EQ(Generate(plain, "").file, kHeader);
-  TestProgram fused({"in", "out", "-fy", "-w30"});
-  EXPECT_EQ(Generate(fused, "").file, kHeader + "      X      X      X      X\r\n");
-  TestProgram wide({"in", "out", "-fyes", "-w80"});
-  std::string group = std::string(16, ' ') + "X";
-  EXPECT_EQ(Generate(wide, "").file, kHeader + group + group + group + group + "\r\n");
-  // With the default width the marks stand in columns 16, 32, 48 and 64.
+  // The marks stand one starting separation apart, whatever the width: the
+  // far plane repeats every S columns.
+  const std::string group = std::string(11, ' ') + "X";
+  const std::string marks = group + group + group + group;
+  for (const char* width : {"-w30", "-w79", "-w80"}) {
+    TestProgram fused({"in", "out", "-fy", width});
+    EXPECT_EQ(Generate(fused, "").file, kHeader + marks + "\r\n") << width;
+  }
+  // The default set: marks in columns 12, 24, 36 and 48, on the screen too.
   TestProgram shown({"in", "out", "-fY"});
   Generate(shown, "");
-  EXPECT_EQ(ScreenRowText(shown.screen(), 1), "               X               X               X               X");
+  EXPECT_EQ(ScreenRowText(shown.screen(), 1), marks);
 }
 
 // The bytes below 32 of a picture file other than CR, LF and ESC, as text;
@@ -357,9 +360,9 @@ TEST(Stereogram, AWriteFailureIsNeverReportedAsSuccess) {
 }
 
 // A picture of several blocks and several chunks of rows, written on the
-// writer's thread while the program's thread draws: every block that fails
-// still brings up its error box, and so does the last part at the end.
-TEST(Stereogram, EveryFailedBlockOfALongPictureIsReported) {
+// writer's thread while the program's thread draws: the first block that
+// fails brings up the one error box, and the picture stops there.
+TEST(Stereogram, AWriteFailureIsReportedOnceAndStopsThePicture) {
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TestProgram t({"in", "out"});
   TempDir dir;
@@ -374,10 +377,12 @@ TEST(Stereogram, EveryFailedBlockOfALongPictureIsReported) {
   const int answered = t.keys.overruns();  // the two end prompts
 
   EXPECT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), "/dev/full"), kGenerateFailed);
-  // The scripted keys answer each error box's key wait.
-  EXPECT_EQ(static_cast<size_t>(t.keys.overruns() - answered), writes);
+  // The scripted keys answer each error box's key wait: one box.
+  EXPECT_EQ(t.keys.overruns() - answered, 1);
+  EXPECT_EQ(t.keys.bells(), 1);
   EXPECT_NE(ScreenText(t.screen()).find("ERROR: Unable to write to Output file."), std::string::npos);
   EXPECT_EQ(ScreenText(t.screen()).find("successfully saved"), std::string::npos);
+
 }
 
 // Where the system can make no thread the rows are made, written and drawn

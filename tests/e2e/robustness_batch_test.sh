@@ -29,18 +29,19 @@ printf 'an older picture' >"$work/pictures/old.3d"
 ln -s map.raw "$work/maps/link.raw"
 
 # Runs the program and checks the exit status, that the standard error is
-# exactly the error text and that nothing in the work area changed.
+# the error text followed by the file as resolved and the reason, and that
+# nothing in the work area changed.
 expect_error() {
-  local message=$1
-  shift
+  local message=$1 detail=$2
+  shift 2
   local before after status
   before=$(snapshot)
   run "$@"
   status=$?
   after=$(snapshot)
   [ "$status" -eq 1 ] || fail "$*: exit status $status, expected 1"
-  [ "$(cat "$work/stderr")" = "zemta: $message" ] ||
-    fail "$*: standard error is '$(cat "$work/stderr")', expected 'zemta: $message'"
+  [ "$(cat "$work/stderr")" = "zemta: $message ($detail)" ] ||
+    fail "$*: standard error is '$(cat "$work/stderr")', expected 'zemta: $message ($detail)'"
   [ "$before" = "$after" ] || {
     fail "$*: files changed:"
     diff <(echo "$before") <(echo "$after")
@@ -52,23 +53,40 @@ input_error="ERROR: Unable to Open Input file."
 output_error="ERROR: Unable to Open Output file."
 write_error="ERROR: Unable to write to Output file."
 
-expect_error "$input_error" "$work/maps/missing.raw" "$work/pictures/new.3d"
-expect_error "$input_error" "$work/maps" "$work/pictures/new.3d"
-expect_error "$input_error" "$work/maps/" "$work/pictures/old.3d"
-expect_error "$output_error" "$work/maps/map.raw" "$work/no/such/dir/new.3d"
-expect_error "$output_error" "$work/maps/map.raw" "$work/pictures"
-expect_error "$output_error" "$work/maps/map.raw" "$work/maps/map.raw"
-expect_error "$output_error" "$work/maps/map.raw" "$work/maps/link.raw"
-expect_error "$output_error" "$work/maps/link.raw" "$work/maps/../maps/map.raw"
-[ -e /dev/full ] && expect_error "$write_error" "$work/maps/map.raw" /dev/full
-# A map that opens but cannot be read: the header is all the output holds.
+expect_error "$input_error" "$work/maps/missing.raw: No such file or directory" "$work/maps/missing.raw" "$work/pictures/new.3d"
+expect_error "$input_error" "$work/maps: Is a directory" "$work/maps" "$work/pictures/new.3d"
+expect_error "$input_error" "$work/maps/: Is a directory" "$work/maps/" "$work/pictures/old.3d"
+expect_error "$output_error" "$work/no/such/dir/new.3d: No such file or directory" "$work/maps/map.raw" "$work/no/such/dir/new.3d"
+expect_error "$output_error" "$work/pictures: Is a directory" "$work/maps/map.raw" "$work/pictures"
+expect_error "$output_error" "$work/maps/map.raw: it is the input file" "$work/maps/map.raw" "$work/maps/map.raw"
+expect_error "$output_error" "$work/maps/link.raw: it is the input file" "$work/maps/map.raw" "$work/maps/link.raw"
+expect_error "$output_error" "$work/maps/../maps/map.raw: it is the input file" "$work/maps/link.raw" "$work/maps/../maps/map.raw"
+[ -e /dev/full ] && expect_error "$write_error" "/dev/full: No space left on device" "$work/maps/map.raw" /dev/full
+# A write error stops the picture at once: an endless map on a full disk
+# ends with one message, as does a pipe whose reader has gone.
+if [ -e /dev/full ]; then
+  timeout 20 setsid "$zemta" /dev/stdin /dev/full < <(yes 0000111122223333) >"$work/stdout" 2>"$work/stderr" </dev/null
+  status=$?
+  [ "$status" -eq 1 ] || fail "endless map on /dev/full: exit status $status, expected 1"
+  [ "$(grep -c 'Unable to write' "$work/stderr")" -eq 1 ] || fail "endless map on /dev/full: $(wc -l <"$work/stderr") messages"
+fi
+timeout 20 setsid bash -c '"$0" /dev/stdin /dev/stdout < <(yes 0000111122223333) 2>"$1" | head -c1 >/dev/null; exit "${PIPESTATUS[0]}"' "$zemta" "$work/stderr" </dev/null
+status=$?
+[ "$status" -eq 1 ] || fail "pipe closed early: exit status $status, expected 1"
+[ "$(cat "$work/stderr")" = "zemta: $write_error (/dev/stdout: Broken pipe)" ] || fail "pipe closed early: '$(cat "$work/stderr")'"
+
+# A relative name is shown as resolved, beside the program.
+expect_error "$input_error" "$(dirname "$(realpath "$zemta")")/no-such-map.raw: No such file or directory" no-such-map.raw "$work/pictures/new.3d"
+# A map that opens but cannot be read: the picture is not kept, and an
+# older picture of that name stays as it was.
+cp "$work/pictures/old.3d" "$work/pictures/unread.3d"
 run /proc/self/mem "$work/pictures/unread.3d"
 status=$?
 [ "$status" -eq 1 ] || fail "unreadable map: exit status $status, expected 1"
-[ "$(cat "$work/stderr")" = "zemta: ERROR: Reading Input  file." ] ||
+[ "$(cat "$work/stderr")" = "zemta: ERROR: Reading Input  file. (/proc/self/mem: Input/output error)" ] ||
   fail "unreadable map: standard error is '$(cat "$work/stderr")'"
-[ "$(od -An -c "$work/pictures/unread.3d" | tr -s ' ')" = " 033 [ 4 0 m 033 [ 2 J 033 [ 1 m \r \n" ] ||
-  fail "unreadable map: the output is not just the header"
+[ "$(cat "$work/pictures/unread.3d")" = "an older picture" ] || fail "unreadable map: the older picture changed"
+[ -z "$(find "$work/pictures" -name '.unread.3d.*')" ] || fail "unreadable map: a temporary file was left"
 rm -f "$work/pictures/unread.3d"
 
 # A map from process substitution gives the same rows as the file.

@@ -47,11 +47,11 @@ e2e_check_restored 129
 # signal ends the process a moment later.
 e2e_start pipe bash -c 'exec "$0" /dev/stdin "$1" < <(sleep 60)' "$zemta" "$e2e_work/PIPE.3D"
 # The map is read on a thread of the program's own, so any of its threads
-# may be the one waiting.
+# may be the one waiting, in the read or in the poll before it.
 reading() {
   local pid
   pid=$(e2e_program_pid)
-  [ -n "$pid" ] && cat /proc/"$pid"/task/*/wchan 2>/dev/null | grep -q pipe_read
+  [ -n "$pid" ] && cat /proc/"$pid"/task/*/wchan 2>/dev/null | grep -q -e pipe_read -e poll_schedule
 }
 if e2e_poll 10 reading; then
   kill -TERM "$(e2e_program_pid)"

@@ -1,0 +1,145 @@
+// One picture as the person at the console sees it.
+#include "app/picture_screen.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/program.h"
+#include "console/widgets.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr const char* kInputOpenError = "ERROR: Unable to Open Input file.";
+constexpr const char* kOutputOpenError = "ERROR: Unable to Open Output file.";
+constexpr const char* kWriteError = "ERROR: Unable to write to Output file.";
+constexpr const char* kEndTestError = "ERROR: Reading Input  file.";
+constexpr const char* kReadError = "ERROR: Unable to read from Input file.";
+
+constexpr const char* kPressAnyKey = "Press Any Key to Continue...";
+constexpr const char* kSavedSuffix = " successfully saved.  Press Any Key...";
+// The success box: white on blue, on row 22.
+constexpr uint8_t kSavedBoxBackground = 1;
+constexpr uint8_t kSavedBoxForeground = 15;
+constexpr uint8_t kSavedBoxRow = 22;
+
+// A name as it was resolved: relative names are taken in the current
+// directory, the program's own.
+std::string ResolvedName(const std::string& path, const char* standard_stream) {
+  if (path.empty()) return standard_stream;
+  if (path[0] == '/') return path;
+  char directory[4096];
+  if (getcwd(directory, sizeof(directory)) == nullptr) return path;
+  std::string resolved = directory;
+  if (resolved.back() != '/') resolved += '/';
+  return resolved + path;
+}
+
+// The rows and failures of one picture, drawn on the console.
+class PictureScreen final : public PictureSink {
+ public:
+  explicit PictureScreen(Console& console) : console_(console) {}
+
+  void FusionMarks(const std::string& line) override {
+    PutText(console_, line);
+    NewLine(console_);
+  }
+
+  void Cells(const uint8_t* characters, const uint8_t* colours, int count) override {
+    // Cells hold palette colours, 0 to 15; their console attributes are
+    // those colours on the current background, as SetForeground makes them.
+    uint8_t attributes[80];
+    count = count < 80 ? count : 80;
+    for (int x = 0; x < count; ++x) attributes[x] = ForegroundAttribute(console_, colours[x] & 15);
+    ConsoleWriteCells(console_, characters, attributes, count);
+    columns_ += count;
+  }
+
+  void RowEnd() override {
+    // At full width the console wraps by itself.
+    if (columns_ < kScreenColumns) NewLine(console_);
+    columns_ = 0;
+  }
+
+  void Failure(PictureFailure failure, const std::string& path, int error) override {
+    switch (failure) {
+      case kInputOpenFailed:
+        Report(kInputOpenError, ResolvedName(path, "standard input"), error);
+        break;
+      case kOutputOpenFailed:
+        Report(kOutputOpenError, ResolvedName(path, "standard output"), error);
+        break;
+      case kEndTestFailed:
+        Report(kEndTestError, ResolvedName(path, "standard input"), error);
+        break;
+      case kLineReadFailed:
+        Report(kReadError, ResolvedName(path, "standard input"), error);
+        break;
+      case kWriteFailed:
+        Report(kWriteError, ResolvedName(path, "standard output"), error);
+        break;
+    }
+  }
+
+  bool StopRequested() override { return ConsoleBreakPending(console_); }
+
+ private:
+  void Report(const char* text, const std::string& name, int error) {
+    // A refusal to write over the map says so rather than "File exists".
+    const std::string reason = error == EEXIST ? "it is the input file" : std::strerror(error);
+    ReportError(console_, text, name + ": " + reason);
+  }
+
+  Console& console_;
+  int columns_ = 0;
+};
+
+}  // namespace
+
+GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
+                                  const std::string& output_path) {
+  Console& console = p.console;
+  SetForeground(console, 15);
+  SetBackground(console, 0);
+  ClearScreen(console);
+
+  PictureSettings settings;
+  settings.view_width = p.settings.view_width;
+  settings.save_width = p.settings.save_width;
+  settings.fusion_marks = p.settings.fusion_marks;
+  settings.palette = &p.palette;
+  settings.set = &p.charset;
+  settings.custom = p.settings.charset_number == kCustomCharacterSet;
+  settings.escapes = &p.escapes;
+  settings.row_buffer = &p.row_buffer;
+  settings.random = p.random;
+  settings.one_thread = p.one_thread;
+
+  // A Ctrl-C or a terminating signal waits until the picture's threads are
+  // joined and its partial file is gone.
+  PictureScreen screen(console);
+  const bool held = console.hold_break;
+  console.hold_break = true;
+  GenerateResult result = GeneratePicture(settings, input_path, output_path, screen);
+  console.hold_break = held;
+  ConsoleCheckBreak(console);
+
+  if (result == kGenerateWritten) {
+    SetForeground(console, 15);
+    SetBackground(console, 0);
+    MoveCursor(console, 1, kScreenRows);
+    WriteText(console, kPressAnyKey);
+    WaitKey(console);
+    MoveCursor(console, 1, kScreenRows);
+    ClearToLineEnd(console);
+    // A name too long for the box is shortened in its middle, so that the
+    // message still says what was saved.
+    const std::string saved = kSavedSuffix;
+    std::string name = ShortenMiddle(UpperCase(output_path), kMessageRoom - saved.size());
+    ShowMessage(console, name + saved, kSavedBoxBackground, kSavedBoxForeground, kSavedBoxRow);
+    WaitKey(console);
+  }
+  return result;
+}
