@@ -81,6 +81,33 @@ TEST(Stereogram, WorkedExampleOfTheEncoding) {
   EXPECT_EQ(ScreenAttributeAt(t.screen(), 4, 1), 0x08);
 }
 
+// The focusing marks stand at the period of the far plane: one starting
+// separation apart, for every set and message length.
+TEST(Stereogram, FusionMarksStandOneStartingSeparationApart) {
+  struct Case {
+    std::string option;
+    int separation;
+  };
+  std::vector<Case> cases;
+  for (int set = 1; set <= 12; ++set) cases.push_back({"-t" + std::to_string(set), 12});
+  cases.push_back({"-cHELLO77", 7});
+  cases.push_back({"-c" + std::string("ABCDEFGHIJKLMNOPQRSTUVWXY"), 20});
+  cases.push_back({"-c", 1});  // an empty message draws blanks, one at a time
+  for (const Case& c : cases) {
+    TestProgram t({"in", "out", "-fy", "-w40", c.option});
+    const std::string file = Generate(t, "0000\r\n").file;
+    const std::string group = std::string(static_cast<size_t>(c.separation - 1), ' ') + "X";
+    const std::string line = group + group + group + group + "\r\n";
+    EXPECT_EQ(file.substr(kHeader.size(), line.size()), line) << c.option;
+    // Over a flat row each mark's column repeats every S columns, as the
+    // picture itself does.
+    ViewedPicture picture = View(file);
+    ASSERT_FALSE(picture.rows.empty()) << c.option;
+    const auto& row = picture.rows.back();
+    for (int x = c.separation; x < 40; ++x) EXPECT_EQ(row[x].character, row[x - c.separation].character) << c.option << " column " << x;
+  }
+}
+
 TEST(Stereogram, EmptyMapWritesHeaderAndFusionLineOnly) {
   TestProgram plain({"in", "out"});
   EXPECT_EQ(Generate(plain, "").file, kHeader);
