@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
   SupportStartUp(g_program.console, argc > 0 ? argv[0] : "");
   ClockRandom random;
   ProgramStartUp(g_program, &random);
+#ifdef ZEMTA_ONE_THREAD
+  // zemta-one-thread, the bench's measure of what the threads are worth.
+  g_program.one_thread = true;
+#endif
   int status = ProgramEntry(g_program, argc, argv);
   std::exit(status);
 }

@@ -9,7 +9,10 @@
 #   - the floor: cat copying the finished picture to a new file, the least any
 #     program writing those bytes could take;
 #   - the peer: Debian's aa3d on the same 100,000-row map;
-#   - zemta in an 80x25 tmux pane on the 100,000-row map.
+#   - zemta in an 80x25 tmux pane on the 100,000-row map;
+#   - zemta-one-thread, the same program making every picture on its own
+#     thread alone, on the 1,000,000-row map: the three threads are worth
+#     keeping only while they make the picture at least 1.25 times faster.
 # Every figure is the median of BENCH_RUNS runs (default 5) after one
 # warm-up round, each run timed right after an untimed run of the same
 # command. The measurements of one round run back to back, and each ratio
@@ -25,6 +28,8 @@ export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 zemta=$(realpath "${ZEMTA:-$root/${BUILD:-build}/zemta}")
+# Built beside zemta from the same sources.
+zemta_one=$(dirname "$zemta")/zemta-one-thread
 runs=${BENCH_RUNS:-5}
 small=100000
 large=1000000
@@ -32,6 +37,7 @@ large=1000000
 # aa3d is the peer, GNU time reads the peak memory, tmux gives the terminal.
 bash "$root/scripts/setup.sh" aa3d time tmux
 [ -x "$zemta" ] || { echo "bench: no program at $zemta (make build first)" >&2; exit 1; }
+[ -x "$zemta_one" ] || { echo "bench: no program at $zemta_one (make build first)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zemta-bench-XXXXXX")
 socket="zemta-bench-$$"
@@ -117,6 +123,18 @@ run_zemta() {  # rows
   fresh=
 }
 
+# The same on one thread; sets WALL.
+run_zemta_one() {  # rows
+  fresh="$work/one-$1.3d"
+  measure /dev/null "$work/zemta.log" setsid -w "$zemta_one" "$work/map-$1.raw" "$fresh"
+  fresh=
+  # A whole picture: the header line, then at least one line per map row.
+  local lines
+  lines=$(tr -cd '\n' <"$work/one-$1.3d" | wc -c)
+  [ "$lines" -gt "$1" ] || { echo "bench: the one-thread run wrote only $lines lines" >&2; exit 1; }
+  rm -f "$work/one-$1.3d"
+}
+
 run_floor() {  # rows
   measure "$work/out-$1.3d" "$work/copy-$1.3d" cat
 }
@@ -187,8 +205,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
 
 # ------------------------------------------------------------------ rounds
 
-zs=() zl=() zs_rss=() zl_rss=() fs=() fl=() peer=() tty=()
-r_floor_s=() r_floor_l=() r_peer=() r_tty=() r_lin=()
+zs=() zl=() zs_rss=() zl_rss=() fs=() fl=() peer=() tty=() one=()
+r_floor_s=() r_floor_l=() r_peer=() r_tty=() r_lin=() r_one=()
 echo "bench: $zemta, $runs runs after a warm-up, in $work" >&2
 for round in $(seq 0 "$runs"); do
   run_zemta "$small"; z_small=$WALL; z_small_rss=$RSS
@@ -197,6 +215,7 @@ for round in $(seq 0 "$runs"); do
   run_terminal "$small"  # untimed, as in measure
   run_terminal "$small"; t_small=$WALL
   run_zemta "$large"; z_large=$WALL; z_large_rss=$RSS
+  run_zemta_one "$large"; o_large=$WALL
   run_floor "$large"; f_large=$WALL
   rm -f "$work/copy-$large.3d" "$work/out-$large.3d"
   if [ "$round" -eq 0 ]; then
@@ -205,13 +224,14 @@ for round in $(seq 0 "$runs"); do
   fi
   echo "bench: round $round of $runs" >&2
   zs+=("$z_small") zl+=("$z_large") zs_rss+=("$z_small_rss") zl_rss+=("$z_large_rss")
-  fs+=("$f_small") fl+=("$f_large") peer+=("$p_small") tty+=("$t_small")
+  fs+=("$f_small") fl+=("$f_large") peer+=("$p_small") tty+=("$t_small") one+=("$o_large")
   r_floor_s+=("$(ratio "$z_small" "$f_small")")
   r_floor_l+=("$(ratio "$z_large" "$f_large")")
   # rows/s ratio = (rows / zemta time) / (rows / aa3d time) = aa3d / zemta
   r_peer+=("$(ratio "$p_small" "$z_small")")
   r_tty+=("$(ratio "$t_small" "$z_small")")
   r_lin+=("$(ratio "$z_large" "$z_small")")
+  r_one+=("$(ratio "$o_large" "$z_large")")
 done
 
 # ------------------------------------------------------------------- table
@@ -221,12 +241,12 @@ peer_bytes=$(stat -c %s "$work/peer.txt")
 row() {  # label rows seconds rss-KiB
   awk -v l="$1" -v n="$2" -v s="$3" -v k="$4" 'BEGIN {
     m = k == "" ? "" : sprintf("%.1f MiB", k / 1024)
-    printf "%-34s %9d %9.3f %12.0f %10s\n", l, n, s, n / s, m }'
+    printf "%-40s %9d %9.3f %12.0f %10s\n", l, n, s, n / s, m }'
 }
 check() {  # label value op target
   awk -v l="$1" -v v="$2" -v op="$3" -v t="$4" 'BEGIN {
     ok = (op == "<=" ? v <= t : op == ">=" ? v >= t : v < t)
-    printf "%-34s %9.2f %4s %-6s %s\n", l, v, op, t, ok ? "met" : "MISSED" }'
+    printf "%-40s %9.2f %4s %-6s %s\n", l, v, op, t, ok ? "met" : "MISSED" }'
 }
 
 echo
@@ -236,19 +256,21 @@ echo "aa3d reads the same map with LF line ends; -w 79 makes its rows as wide as
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) processors"
 echo "zemta output $(awk -v b="$out_bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB per $small rows, aa3d $(awk -v b="$peer_bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
 echo
-printf '%-34s %9s %9s %12s %10s\n' "measurement" "rows" "wall s" "rows/s" "peak RSS"
+printf '%-40s %9s %9s %12s %10s\n' "measurement" "rows" "wall s" "rows/s" "peak RSS"
 row "zemta, no terminal" "$small" "$(median "${zs[@]}")" "$(median "${zs_rss[@]}")"
 row "zemta, no terminal" "$large" "$(median "${zl[@]}")" "$(median "${zl_rss[@]}")"
+row "zemta, one thread" "$large" "$(median "${one[@]}")" ""
 row "floor: cat of the picture" "$small" "$(median "${fs[@]}")" ""
 row "floor: cat of the picture" "$large" "$(median "${fl[@]}")" ""
 row "peer: aa3d -w 79" "$small" "$(median "${peer[@]}")" ""
 row "zemta, 80x25 tmux pane" "$small" "$(median "${tty[@]}")" ""
 echo
-printf '%-34s %9s %4s %-6s %s\n' "ratio" "value" "" "target" ""
+printf '%-40s %9s %4s %-6s %s\n' "ratio" "value" "" "target" ""
 check "zemta / floor, $small rows" "$(median "${r_floor_s[@]}")" "<=" 2
 check "zemta / floor, $large rows" "$(median "${r_floor_l[@]}")" "<=" 2
 check "zemta rows/s / aa3d rows/s" "$(median "${r_peer[@]}")" ">=" 2
 check "terminal / no terminal" "$(median "${r_tty[@]}")" "<=" 1.3
 check "$large rows / $small rows" "$(median "${r_lin[@]}")" "<=" 10.5
+check "one thread / three threads, $large rows" "$(median "${r_one[@]}")" ">=" 1.25
 check "peak RSS MiB, $small rows" "$(awk -v k="$(median "${zs_rss[@]}")" 'BEGIN { print k / 1024 }')" "<" 8
 check "peak RSS MiB, $large rows" "$(awk -v k="$(median "${zl_rss[@]}")" 'BEGIN { print k / 1024 }')" "<" 8
