@@ -24,9 +24,12 @@ $(BUILD)/build.ninja: | setup
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
+# Tests run in parallel, one per core.
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+
 test: build sanitize
-	ctest --test-dir $(BUILD) --output-on-failure
-	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 $(ASAN_BUILD)/build.ninja: | setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DZEMTA_SANITIZE=ON
@@ -34,7 +37,9 @@ $(ASAN_BUILD)/build.ninja: | setup
 sanitize: setup $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
 
-run: build
+# Only the program and what it needs, not the tests.
+run: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target zemta
 	$(BUILD)/zemta YIN_YANG.RAW
 
 # The generator's table, then one table for each other program (bench/*_bench.sh).

@@ -1,9 +1,12 @@
 // zemta: turns a depth map of digits into a random-character autostereogram
 // saved as an ANSI text file, drawing the picture on an 80x25 text console.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 
+#include "app/plain_answers.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "console/terminal_backend.h"
@@ -22,6 +25,10 @@ std::unique_ptr<ConsoleBackend> g_terminal;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The plain-text answers end like any filter: a pager closed early ends
+  // them quietly by SIGPIPE.
+  int answered = 0;
+  if (AnswerWithoutConsole(argc, argv, isatty(STDOUT_FILENO) == 1, answered)) return answered;
   // A closed pipe and a file-size limit are write errors like any other,
   // reported where the write was made, not deaths by signal.
   std::signal(SIGPIPE, SIG_IGN);

@@ -74,9 +74,8 @@ void PickCharacterSet(Program& p) {
 }
 
 // Keys "1" and "2": the name is edited yellow on cyan over the value on
-// show and stored upper-cased, an empty name included. The form as typed is
-// kept for opening the file; a name left as it was keeps the form it was
-// typed in, since the field could only show it upper-cased.
+// show, and kept exactly as typed, an empty name included: the file is
+// opened under it, on a file system that tells the cases apart.
 void EditFileName(Program& p, const std::string& message, int column, int row, int limit,
                   bool input) {
   Console& c = p.console;
@@ -84,14 +83,11 @@ void EditFileName(Program& p, const std::string& message, int column, int row, i
   ShowMessage(c, message, kBlue, kWhite, kMessageRow);
   SetForeground(c, kYellow);
   SetBackground(c, kCyan);
-  const std::string& current = input ? s.input_name : s.output_name;
-  std::string text = EditLine(c, column, row, limit, current);
-  if (text != current) {
-    if (input) {
-      SetInputName(s, text);
-    } else {
-      SetOutputName(s, text);
-    }
+  std::string text = EditLine(c, column, row, limit, input ? s.input_path : s.output_path);
+  if (input) {
+    SetInputName(s, text);
+  } else {
+    SetOutputName(s, text);
   }
   ClearMessageArea(c);
 }
@@ -127,9 +123,12 @@ uint8_t ShowMenu(Program& p) {
   WriteAt(c, 12, 9, "6) Fusion X's:");
   WriteAt(c, 12, 10, "7) Character Types:");
 
-  // A long name is written in full and wraps at column 80.
-  WriteAt(c, 27, 4, s.input_name);
-  WriteAt(c, 28, 5, s.output_name);
+  // The names as typed, each byte as its glyph; a long name is written in
+  // full and wraps at column 80.
+  MoveCursor(c, 27, 4);
+  WriteGlyphs(c, s.input_path);
+  MoveCursor(c, 28, 5);
+  WriteGlyphs(c, s.output_path);
   WriteAt(c, 24, 6, PaletteName(s.palette_number));
   WriteAt(c, 27, 7, std::to_string(s.view_width));
   WriteAt(c, 27, 8, std::to_string(s.save_width));

@@ -43,7 +43,7 @@ void ExitSequence(Program& p) {
 }  // namespace
 
 int ProgramEntry(Program& p, int argc, const char* const* argv) {
-  if (argc > 1 && std::strcmp(argv[1], "-h") == 0) {
+  if (argc > 1 && UsageRequested(argv[1])) {
     ShowUsage(p.console);
     ExitSequence(p);
     return 0;

@@ -4,6 +4,7 @@
 #include "app/usage.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/widgets.h"
 #include "support/shutdown.h"
@@ -70,21 +71,27 @@ void ShowPage(Console& console, const char* const (&lines)[N]) {
 }
 
 template <size_t N>
-void PrintPage(const char* const (&lines)[N]) {
-  for (const char* line : lines) std::printf("%s\n", line);
+void PrintPage(std::FILE* out, const char* const (&lines)[N]) {
+  for (const char* line : lines) std::fprintf(out, "%s\n", line);
 }
 
 }  // namespace
 
+bool UsageRequested(const char* argument) {
+  return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0;
+}
+
+bool PrintUsage(std::FILE* out) {
+  PrintPage(out, kPageOne);
+  PrintPage(out, kPageTwo);
+  return std::fflush(out) == 0 && !std::ferror(out);
+}
+
 void ShowUsage(Console& console) {
   if (!console.backend->Interactive()) {
-    PrintPage(kPageOne);
-    PrintPage(kPageTwo);
     // The standard output stands in for the console here, and a console
     // write that fails ends the program.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      RunTimeError(kRunTimeWriteError, "ShowUsage");
-    }
+    if (!PrintUsage(stdout)) RunTimeError(kRunTimeWriteError, "ShowUsage");
     return;
   }
   ShowPage(console, kPageOne);

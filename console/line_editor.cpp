@@ -32,6 +32,16 @@ struct Field {
 
 int Length(const Field& f) { return static_cast<int>(f.text.size()); }
 
+// The text may hold any byte (a name given on the command line): each is
+// shown as its glyph in the current colours and none acts as a control.
+void PutGlyphs(Console& c, const std::string& text) {
+  if (text.empty()) return;
+  std::string attributes(text.size(), static_cast<char>(CurrentAttribute(c)));
+  ConsoleWriteCells(c, reinterpret_cast<const uint8_t*>(text.data()),
+                    reinterpret_cast<const uint8_t*>(attributes.data()),
+                    static_cast<int>(text.size()));
+}
+
 // The text and the cursor after it stay on the field's row while
 // column + length <= 80; past that the field scrolls.
 bool Scrolling(const Field& f) { return Length(f) >= f.width; }
@@ -60,10 +70,12 @@ void ScrollWindow(Field& f) {
 void DrawWindow(Console& c, Field& f) {
   ScrollWindow(f);
   MoveCursor(c, f.column, f.row);
+  std::string cells;
   for (int cell = 0; cell < f.cells; ++cell) {
     int index = f.first + cell;
-    PutChar(c, index < Length(f) ? static_cast<uint8_t>(f.text[index]) : ' ');
+    cells += index < Length(f) ? f.text[static_cast<size_t>(index)] : ' ';
   }
+  PutGlyphs(c, cells);
   PutCursor(c, f);
 }
 
@@ -104,7 +116,7 @@ void Delete(Console& c, Field& f) {
     DrawWindow(c, f);
     return;
   }
-  PutText(c, f.text.substr(static_cast<size_t>(f.position - 1)));
+  PutGlyphs(c, f.text.substr(static_cast<size_t>(f.position - 1)));
   PutChar(c, ' ');
   PutCursor(c, f);
 }
@@ -118,7 +130,7 @@ void Backspace(Console& c, Field& f) {
     return;
   }
   PutChar(c, kBackspace);
-  PutText(c, f.text.substr(static_cast<size_t>(f.position - 1)));
+  PutGlyphs(c, f.text.substr(static_cast<size_t>(f.position - 1)));
   PutChar(c, ' ');
   PutCursor(c, f);
 }
@@ -132,7 +144,7 @@ void Insert(Console& c, Field& f, uint8_t code) {
   }
   PutChar(c, code);
   if (f.position <= Length(f)) {
-    PutText(c, f.text.substr(static_cast<size_t>(f.position - 1)));
+    PutGlyphs(c, f.text.substr(static_cast<size_t>(f.position - 1)));
     PutCursor(c, f);
   }
 }
@@ -184,7 +196,7 @@ std::string EditLine(Console& c, int column, int row, int limit, const std::stri
     DrawWindow(c, f);
   } else {
     MoveCursor(c, column, row);
-    PutText(c, f.text);
+    PutGlyphs(c, f.text);
   }
 
   for (;;) {

@@ -25,6 +25,15 @@ void WriteText(Console& c, const std::string& text) {
   ConsoleShow(c);
 }
 
+void WriteGlyphs(Console& c, const std::string& text) {
+  if (text.empty()) return;
+  std::string attributes(text.size(), static_cast<char>(CurrentAttribute(c)));
+  ConsoleWriteCells(c, reinterpret_cast<const uint8_t*>(text.data()),
+                    reinterpret_cast<const uint8_t*>(attributes.data()),
+                    static_cast<int>(text.size()));
+  ConsoleShow(c);
+}
+
 uint8_t WaitKey(Console& c) { return ReadKey(c); }
 
 namespace {
@@ -70,7 +79,7 @@ void ShowMessage(Console& c, const std::string& message, uint8_t background, uin
   uint8_t saved_background, saved_foreground;
   GetColors(c, saved_background, saved_foreground);
   SetColors(c, background, foreground);
-  WriteText(c, text);
+  WriteGlyphs(c, text);
   SetColors(c, saved_background, saved_foreground);
 }
 

@@ -13,8 +13,14 @@
 void GetColors(const Console& console, uint8_t& background, uint8_t& foreground);
 void SetColors(Console& console, uint8_t background, uint8_t foreground);
 
-// Writes the text at the cursor and makes it visible.
+// Writes the text at the cursor and makes it visible. The bell (7) and the
+// step left (8) act as the console defines them.
 void WriteText(Console& console, const std::string& text);
+
+// Writes text that comes from outside the program (a file name, a message a
+// user typed) at the cursor, every byte as its code page 437 glyph in the
+// current colours, and makes it visible: no byte of it acts as a control.
+void WriteGlyphs(Console& console, const std::string& text);
 
 // One key code; a key without a character gives 0 and leaves its scan code
 // for the next read.
@@ -27,6 +33,7 @@ void DrawFrame(Console& console, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uin
 // A one-line message centred in a box whose top border is on `row`; the text
 // stands on row + 1 and the cursor is left just after it. A text too long for
 // the screen (over 75 characters) is shortened in the middle with "...".
+// The text is written as glyphs (WriteGlyphs), since it may quote a name.
 void ShowMessage(Console& console, const std::string& text, uint8_t background,
                  uint8_t foreground, uint8_t row);
 

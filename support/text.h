@@ -12,3 +12,11 @@ std::string UpperCase(const std::string& text);
 // an empty text, or a value that does not fit 32 bits reads as 0. The result
 // keeps the value's low 16 bits.
 int16_t ReadInteger(const std::string& text);
+
+// The text made safe to print on a terminal, for messages on the standard
+// error stream that quote a name or other outside text: every control byte
+// (below 32, 127) and every byte that is not part of a well-formed UTF-8
+// character, or that encodes one of the C1 controls U+0080..U+009F, is
+// written as \xHH, so that nothing quoted can move the cursor, set a title or
+// reach the terminal as a command. Printable UTF-8 passes unchanged.
+std::string EscapeControls(const std::string& text);

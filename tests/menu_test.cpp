@@ -187,15 +187,14 @@ TEST(ShowMenu, LongInputNameIsWrittenInFullAndWrapsAtColumn80) {
   Menu m({name});
   m.keys.Type("Q");
   ShowMenu(m.program);
-  std::string shown = UpperCase(name);
-  EXPECT_EQ(Cells(m.last(), 27, 4, 54), shown.substr(0, 54));
-  EXPECT_EQ(Cells(m.last(), 1, 5, 7), shown.substr(54) + " ");
+  EXPECT_EQ(Cells(m.last(), 27, 4, 54), name.substr(0, 54));
+  EXPECT_EQ(Cells(m.last(), 1, 5, 7), name.substr(54) + " ");
   EXPECT_EQ(Cells(m.last(), 10, 5, 28), "\xBA 2) Output file: DEFAULT.3D");
 }
 
 // --- File names -----------------------------------------------------------
 
-TEST(RunMenu, InputNameIsEditedYellowOnCyanAndStoredUpperCased) {
+TEST(RunMenu, InputNameIsEditedYellowOnCyanAndKeptAsTyped) {
   Menu m;
   m.Run("1" + kEsc + "c:\\pics\\cube.raw" + kEnter + "Q");
   const std::vector<Screen>& seen = m.keys.seen;
@@ -217,7 +216,7 @@ TEST(RunMenu, InputNameIsEditedYellowOnCyanAndStoredUpperCased) {
 
   EXPECT_EQ(m.settings().input_name, "C:\\PICS\\CUBE.RAW");
   EXPECT_EQ(m.settings().input_path, "c:\\pics\\cube.raw");
-  EXPECT_EQ(Cells(m.last(), 27, 4, 17), "C:\\PICS\\CUBE.RAW ");
+  EXPECT_EQ(Cells(m.last(), 27, 4, 17), "c:\\pics\\cube.raw ");
   EXPECT_EQ(ScreenRowText(m.last(), 25), "");
 }
 
@@ -233,7 +232,7 @@ TEST(RunMenu, OutputNameFieldTakesAtMost39Characters) {
   EXPECT_EQ(editing.row, 5);
   EXPECT_EQ(m.settings().output_name, std::string(39, 'X'));
   EXPECT_EQ(m.settings().output_path, std::string(39, 'x'));
-  EXPECT_EQ(Cells(m.last(), 28, 5, 40), std::string(39, 'X') + " ");
+  EXPECT_EQ(Cells(m.last(), 28, 5, 40), std::string(39, 'x') + " ");
 }
 
 TEST(RunMenu, ClearedNamesAreStoredEmpty) {
@@ -247,15 +246,38 @@ TEST(RunMenu, ClearedNamesAreStoredEmpty) {
   EXPECT_EQ(ScreenRowText(m.last(), 5), "         ║ 2) Output file:                                           ║");
 }
 
-TEST(RunMenu, NameLeftAsItWasKeepsTheFormItWasTypedIn) {
-  Menu m({"pics/Cube.raw"});
-  m.Run("1" + kEnter + "Q");
-  EXPECT_EQ(m.settings().input_name, "PICS/CUBE.RAW");
-  EXPECT_EQ(m.settings().input_path, "pics/Cube.raw");
-  Menu changed({"pics/Cube.raw"});
-  changed.Run("1\b" + std::string("w") + kEnter + "Q");
-  EXPECT_EQ(changed.settings().input_name, "PICS/CUBE.RAW");
-  EXPECT_EQ(changed.settings().input_path, "PICS/CUBE.RAw") << "an edited name is taken as typed";
+// A name mended in the field keeps the case of every letter: "lower/cube.ra"
+// mended to "lower/cube.raw" is opened as that, not as LOWER/CUBE.RAW.
+TEST(RunMenu, NameEditedInTheFieldKeepsItsCase) {
+  struct Case {
+    std::string start;  // from the command line
+    std::string keys;   // typed into the field before Enter
+    std::string shown;  // on the field as the key Enter is read
+    std::string kept;
+  };
+  const Case kCases[] = {
+      {"pics/Cube.raw", "", "pics/Cube.raw", "pics/Cube.raw"},
+      {"pics/Cube.raw", "\bw", "pics/Cube.raw", "pics/Cube.raw"},
+      {"lower/cube.ra", "w", "lower/cube.raw", "lower/cube.raw"},
+      {"lower/cube.raw", kEsc + "Mixed/Case.RAW", "Mixed/Case.RAW", "Mixed/Case.RAW"},
+      {"a.raw", Ext(kScanHome) + "B/", "B/a.raw", "B/a.raw"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.start + " + keys " + Visible(c.keys));
+    Menu m({c.start});
+    m.Run("1" + c.keys + kEnter + "Q");
+    const Screen& at_enter = m.keys.seen[m.keys.seen.size() - 2];
+    EXPECT_EQ(Cells(at_enter, 27, 4, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(m.settings().input_path, c.kept);
+    EXPECT_EQ(m.settings().input_name, UpperCase(c.kept)) << "the upper-cased form follows";
+    EXPECT_EQ(Cells(m.last(), 27, 4, static_cast<int>(c.kept.size()) + 1), c.kept + " ")
+        << "the menu shows the name as typed";
+  }
+  // The output name the same way.
+  Menu out({"in.raw", "Out/Picture.3d"});
+  out.Run("2" + std::string("\b\bD") + kEnter + "Q");
+  EXPECT_EQ(out.settings().output_path, "Out/Picture.D");
+  EXPECT_EQ(Cells(out.last(), 28, 5, 14), "Out/Picture.D ");
 }
 
 // --- Pop-up lists ---------------------------------------------------------
@@ -484,7 +506,7 @@ TEST(RunMenu, SettingsSurviveManySelections) {
   m.Run("3" + std::string("4") + kEnter + "4" + kEsc + "60" + kEnter + "5" + kEsc + "100" + kEnter +
         "6" + "7" + "10" + kEnter + "2" + kEsc + "pic.3d" + kEnter + "Q");
   const Screen& s = m.last();
-  EXPECT_EQ(ScreenRowText(s, 5), "         ║ 2) Output file: PIC.3D                                    ║");
+  EXPECT_EQ(ScreenRowText(s, 5), "         ║ 2) Output file: pic.3d                                    ║");
   EXPECT_EQ(ScreenRowText(s, 6), "         ║ 3) Palette: Water                                         ║");
   EXPECT_EQ(ScreenRowText(s, 7), "         ║ 4) View Width: 60                                         ║");
   EXPECT_EQ(ScreenRowText(s, 8), "         ║ 5) Save Width: 100                                        ║");
@@ -525,7 +547,7 @@ TEST(RunMenu, CreateGeneratesAndReturnsToTheMenuWithTheSameSettings) {
     EXPECT_EQ(Cells(again, 35, 23, 11), "Selection: ");
     EXPECT_EQ(Cells(again, 27, 7, 3), "40 ");
     EXPECT_EQ(Cells(again, 27, 4, static_cast<int>(dir.File("Depth.raw").size())),
-              UpperCase(dir.File("Depth.raw")));
+              dir.File("Depth.raw"));
   }
   EXPECT_EQ(m.settings().input_path, dir.File("Depth.raw"));
   EXPECT_EQ(m.settings().output_path, dir.File("Out.3d"));

@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::vector<std::string>{"-h"},
                     std::vector<std::string>{"-h", "picture.3d"},
                     std::vector<std::string>{"-h", "in.raw", "out.3d", "-p3", "-w40", "-fyes"},
-                    std::vector<std::string>{"-h", "-h", "-cMESSAGES"}));
+                    std::vector<std::string>{"-h", "-h", "-cMESSAGES"},
+                    std::vector<std::string>{"--help"},
+                    std::vector<std::string>{"--help", "in.raw", "out.3d"}));
 
 TEST_F(EntryTest, CapitalHIsAnInputNameForTheMenu) {
   keys_.Type("Q");
@@ -102,13 +104,14 @@ TEST_F(EntryTest, CapitalHIsAnInputNameForTheMenu) {
 }
 
 TEST_F(EntryTest, DashHNotAloneIsAnInputNameToo) {
-  // Only the exact text "-h" is the usage switch.
-  for (const char* name : {"-help", "-h ", " -h"}) {
+  // Only the exact texts "-h" and "--help" are the usage switch; the name is
+  // shown as it was given.
+  for (const char* name : {"-help", "-h ", " -h", "--HELP", "--helpme", "--version "}) {
     keys_.seen.clear();
     keys_.Type("Q");
     EXPECT_EQ(Run({name}), 0) << name;
     ASSERT_FALSE(keys_.seen.empty()) << name;
-    std::string shown = UpperCase(name);
+    std::string shown = name;
     EXPECT_EQ(RowPart(keys_.seen.back(), 4, 27, static_cast<int>(shown.size())), shown);
   }
 }
