@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/plain_answers.h"
 #include "console/console.h"
@@ -33,11 +34,13 @@ int main(int argc, char** argv) {
   // reported where the write was made, not deaths by signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  g_terminal = OpenTerminal();
+  std::string refusal;
+  g_terminal = OpenTerminal(&refusal);
   ConsoleInit(g_program.console, g_terminal ? g_terminal.get() : &g_headless);
   SupportStartUp(g_program.console, argc > 0 ? argv[0] : "");
   ClockRandom random;
   ProgramStartUp(g_program, &random);
+  g_program.terminal_refusal = refusal;
 #ifdef ZEMTA_ONE_THREAD
   // zemta-one-thread, the bench's measure of what the threads are worth.
   g_program.one_thread = true;

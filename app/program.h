@@ -20,6 +20,10 @@ struct Program {
   RandomSource* random;
   bool quit;
   bool one_thread = false;  // pictures made on the program's thread alone
+  // Why the terminal the program was started on cannot show the screen
+  // (an unknown type, no cursor addressing); empty when there is none or
+  // it can.
+  std::string terminal_refusal;
 };
 
 // The start-up sequence: screen cleared white on black, escape texts filled,

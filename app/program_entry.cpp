@@ -54,9 +54,11 @@ int ProgramEntry(Program& p, int argc, const char* const* argv) {
     status = GenerateStereogram(p, p.settings.input_path, p.settings.output_path);
   } else if (!p.console.backend->Interactive()) {
     // With nobody to answer it the menu would wait for ever.
-    std::fprintf(stderr,
-                 "zemta: the settings menu needs a terminal; "
-                 "give an input and an output name to generate without one\n");
+    const std::string why = p.terminal_refusal.empty()
+                                ? "the settings menu needs a terminal"
+                                : "the settings menu cannot be shown: " + p.terminal_refusal;
+    std::fprintf(stderr, "zemta: %s; give an input and an output name to generate without one\n",
+                 why.c_str());
     status = 2;
   } else {
     RunMenu(p);

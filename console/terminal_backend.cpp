@@ -33,6 +33,7 @@
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"
 #include "support/shutdown.h"
+#include "support/text.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ class TerminalBackend : public ConsoleBackend {
   bool failed_ = false;   // writing to the terminal failed
   bool pending_ = false;  // a frame was put off by the rate limit
   bool resize_pending_ = false;
+  bool too_small_ = false;  // the size notice stands in place of the screen
   bool front_valid_ = false;
   const Screen* pending_screen_ = nullptr;
   uint64_t last_flush_us_ = 0;
@@ -334,7 +336,8 @@ void TerminalBackend::Flush(const Screen& screen, bool check_errors) {
   // bring the frame rate below the gap's.
   last_flush_us_ = NowUs();
   TakeResize();
-  if (getmaxy(stdscr) < kScreenRows || getmaxx(stdscr) < kScreenColumns) {
+  too_small_ = getmaxy(stdscr) < kScreenRows || getmaxx(stdscr) < kScreenColumns;
+  if (too_small_) {
     DrawSizeNotice();
   } else {
     DrawCells(screen);
@@ -438,7 +441,9 @@ Key TerminalBackend::WaitForKey(const Screen& screen) {
     Flush(screen, true);
     Key key;
     int read = ReadOne(key);
-    if (read > 0) return key;
+    // Under the size notice nobody sees what a key would do: every key but
+    // Ctrl-C (a signal, seen above) is dropped.
+    if (read > 0 && !too_small_) return key;
     if (read == 0) Block();
   }
 }
@@ -453,7 +458,7 @@ bool TerminalBackend::KeyWaiting() {
     Key key;
     int read = ReadOne(key);
     if (read == 0) return false;
-    if (read > 0) {
+    if (read > 0 && !too_small_) {
       Push(key);
       return true;
     }
@@ -485,7 +490,7 @@ Key TerminalBackend::Pop() {
 
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> OpenTerminal() {
+std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal) {
   FILE* tty = std::fopen("/dev/tty", "r+e");
   if (tty == nullptr) return nullptr;
   termios saved;
@@ -494,11 +499,23 @@ std::unique_ptr<ConsoleBackend> OpenTerminal() {
     return nullptr;
   }
   UseUtf8Locale();
+  const char* type = std::getenv("TERM");
+  const std::string quoted = "\"" + EscapeControls(type ? type : "") + "\"";
   SCREEN* screen = newterm(nullptr, tty, tty);
   if (screen == nullptr) {
-    const char* type = std::getenv("TERM");
-    std::fprintf(stderr, "zemta: the terminal type \"%s\" is unknown; running without a screen\n",
-                 type ? type : "");
+    std::string why = "the terminal type " + quoted + " is unknown";
+    std::fprintf(stderr, "zemta: %s; running without a screen\n", why.c_str());
+    if (refusal) *refusal = why;
+    std::fclose(tty);
+    return nullptr;
+  }
+  // Without cursor addressing the screen cannot be drawn at all; such a
+  // terminal (TERM=dumb, an editor's shell window) is left alone and the
+  // program runs as without one.
+  if (Capability("cup").empty()) {
+    if (refusal) *refusal = "the terminal type " + quoted + " has no cursor addressing";
+    delscreen(screen);
+    tcsetattr(fileno(tty), TCSADRAIN, &saved);
     std::fclose(tty);
     return nullptr;
   }

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 
-// Opens the terminal, or gives nothing when there is none (no /dev/tty).
-std::unique_ptr<ConsoleBackend> OpenTerminal();
+// Opens the terminal, or gives nothing when there is none (no /dev/tty) or
+// when it cannot show the 80x25 screen: a terminal type without a
+// description, or one without cursor addressing (TERM=dumb). In those two
+// cases `refusal`, when given, is set to a sentence that says why and names
+// the terminal type, its bytes escaped (see EscapeControls).
+std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal = nullptr);

@@ -101,7 +101,10 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
   w.target.clear();
   w.temporary.clear();
   struct stat st;
+  // A terminal is no picture file: the picture would be written over the
+  // screen the program draws on.
   if (path.empty()) {
+    if (isatty(STDOUT_FILENO)) return ENOTTY;
     if (fstat(STDOUT_FILENO, &st) == 0 && SameFile(st, have_input, device, inode)) return EEXIST;
     w.fd = STDOUT_FILENO;
     w.owns_fd = false;
@@ -127,8 +130,12 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
     // write: that file is then written in place, as it always was.
     if (errno != EACCES && errno != EPERM && errno != EROFS) return errno;
   }
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return errno;
+  if (isatty(fd)) {
+    close(fd);
+    return ENOTTY;
+  }
   w.fd = fd;
   w.owns_fd = true;
   w.may_block = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);

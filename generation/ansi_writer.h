@@ -36,6 +36,7 @@ struct AnsiWriter {
 // directory, which takes the mode of the file it replaces. A symbolic link
 // is followed, so that the file it points to is replaced and the link kept.
 // Devices, pipes and names under /dev and /proc are written straight to.
+// A terminal, named or as the standard output, is refused with ENOTTY.
 // Returns 0 or the error.
 int AnsiCreate(AnsiWriter& writer, const std::string& path, bool have_input,
                unsigned long input_device, unsigned long input_inode);

@@ -92,16 +92,19 @@ int DepthMapOpen(DepthMapReader& r, const std::string& path) {
   r.may_block = false;
   r.cancel_fd = -1;
   struct stat st;
+  // A terminal is no map: in the program's raw mode it would wait for keys
+  // with no prompt and no way out but Ctrl-C.
   if (path.empty()) {
+    if (isatty(STDIN_FILENO)) return ENOTTY;
     r.fd = STDIN_FILENO;
     r.owns_fd = false;
     r.may_block = fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode);
     return 0;
   }
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0 && errno == ENOENT) {
     std::string other = FindIgnoringCase(path);
-    if (!other.empty()) fd = open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!other.empty()) fd = open(other.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) errno = ENOENT;
   }
   if (fd < 0) return errno;
@@ -110,6 +113,10 @@ int DepthMapOpen(DepthMapReader& r, const std::string& path) {
     return EISDIR;
   }
   r.may_block = !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
+  if (isatty(fd)) {
+    close(fd);
+    return ENOTTY;
+  }
   r.fd = fd;
   r.owns_fd = true;
   return 0;

@@ -22,7 +22,8 @@ struct DepthMapReader {
 
 // Opens the map for reading: an empty name is the standard input. A name that
 // does not exist is looked up in its directory ignoring letter case.
-// Directories are refused. Returns 0 or the error code.
+// Directories are refused, and so is a terminal (ENOTTY), whether named or
+// as the standard input. Returns 0 or the error code.
 int DepthMapOpen(DepthMapReader& reader, const std::string& path);
 
 // Whether the map is at its end. Returns 0 or the error code of the read.

@@ -331,14 +331,21 @@ TEST(TerminalPty, ATooSmallTerminalShowsTheSizeNotice) {
   child.ForgetOutput();
   child.Resize(20, 70);
   EXPECT_TRUE(child.WaitForOutput(notice));
-  // Keys still arrive; a resize back to 80x25 draws the screen again, with
-  // the cursor (hidden under the notice) shown.
-  child.Send("k");
+  // While the notice stands keys do nothing (nobody sees what they would
+  // do), but Ctrl-C still breaks in.
+  child.Send("k\033[A\r");
+  EXPECT_FALSE(child.Next(report, 500)) << "a key came through under the size notice";
+  child.Send("\003");
   ASSERT_TRUE(child.Next(report));
-  EXPECT_EQ(report.code, 'k');
+  EXPECT_EQ(report.flag, 1);
+  // A resize back to 80x25 draws the screen again, with the cursor (hidden
+  // under the notice) shown, and keys come as before.
   child.ForgetOutput();
   child.Resize(25, 80);
   EXPECT_TRUE(child.WaitForOutput("\033[?25h"));
+  child.Send("k");
+  ASSERT_TRUE(child.Next(report));
+  EXPECT_EQ(report.code, 'k');
 }
 
 TEST(TerminalPty, AFailedWriteToTheTerminalIsARunTimeError) {
