@@ -1,68 +1,97 @@
-// The usage pages: the command line, its options and their values. The
-// number lists are laid out so that each "]" stands in column 8 (left entry)
-// or column 27 (right entry).
+// The usage pages: the command line, its options and their values, the
+// palette and character set lists and the ranges taken from the tables the
+// program uses.
 #include "app/usage.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/widgets.h"
+#include "generation/settings.h"
+#include "generation/stereogram.h"
 #include "support/shutdown.h"
 
 namespace {
 
-constexpr const char* kPageOne[] = {
-    "",
-    "Command line: ZEMTA <infile> <outfile> [-p, -w, -s, -f, -t, -c]",
-    "",
-    "-p : Set palette",
-    "     Valid Palette numbers:",
-    "",
-    "      1] Default         2] Jungle",
-    "      3] Fire            4] Water",
-    "      5] Boys & Girls    6] Smoke",
-    "      7] Lava Flow       8] Alpine Meadow",
-    "      9] Civil War      10] Ice",
-    "     11] Purple Haze    12] Day Glow",
-    "     13] Christmas      14] Easter",
-    "",
-    "-w : Viewing Width",
-    "     Default View Width = 79",
-    "     Max = 80, Min = 30",
-    "",
-    "-s : Saving Width",
-    "     Default Saving Width = 79",
-    "     Max = 255, Min = 25",
-    "",
-};
+// The shortest custom message that reads well: shorter ones repeat too
+// often across a row to hide a shape.
+constexpr int kShortestGoodMessage = 7;
 
-constexpr const char* kPageTwo[] = {
-    "-f : Fusion Xs",
-    "     Options = Yes, No",
-    "     Default Fusion X = No",
-    "",
-    "-t : Set character set",
-    "     Valid character set numbers:",
-    "",
-    "      1] Ansi            2] ALPHA",
-    "      3] alpha           4] AlPhA",
-    "      5] Numeric         6] AlPhA-Ansi",
-    "      7] ALPHA-Ansi      8] alpha-Ansi",
-    "      9] AlPhA-Numeric  10] ALPHA-Numeric",
-    "     11] alpha-Numeric  12] Everything",
-    "",
-    "-c(message) : Custom character set",
-    "              Max length = 20 characters, Min length = 7 characters",
-    "",
-};
+// A two-column list of numbered names, "]" in column 8 (left entry) and
+// column 27 (right entry), as the pages lay them out.
+std::vector<std::string> NumberedList(int count, const char* (*name)(int)) {
+  std::vector<std::string> lines;
+  for (int left = 1; left <= count; left += 2) {
+    char line[80];
+    int n = std::snprintf(line, sizeof(line), "     %2d] %-15s", left, name(left));
+    if (left + 1 <= count) std::snprintf(line + n, sizeof(line) - static_cast<size_t>(n), "%2d] %s", left + 1, name(left + 1));
+    std::string text = line;
+    text.erase(text.find_last_not_of(' ') + 1);
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+std::string Format(const char* format, int a, int b = 0) {
+  char line[80];
+  std::snprintf(line, sizeof(line), format, a, b);
+  return line;
+}
+
+std::vector<std::string> PageOne() {
+  std::vector<std::string> page = {
+      "",
+      "Command line: ZEMTA <infile> <outfile> [-p, -w, -s, -f, -t, -c]",
+      "",
+      "-p : Set palette",
+      "     Valid Palette numbers:",
+      "",
+  };
+  for (std::string& line : NumberedList(kPaletteCount, PaletteName)) page.push_back(line);
+  page.insert(page.end(), {
+      "",
+      "-w : Viewing Width",
+      Format("     Default View Width = %d", kDefaultViewWidth),
+      Format("     Max = %d, Min = %d", kMaxViewWidth, kMinViewWidth),
+      "",
+      "-s : Saving Width",
+      Format("     Default Saving Width = %d", kDefaultSaveWidth),
+      Format("     Max = %d, Min = %d", kMaxSaveWidth, kMinSaveWidth),
+      "",
+  });
+  return page;
+}
+
+std::vector<std::string> PageTwo() {
+  std::vector<std::string> page = {
+      "-f : Fusion Xs",
+      "     Options = Yes, No",
+      "     Default Fusion X = No",
+      "",
+      "-t : Set character set",
+      "     Valid character set numbers:",
+      "",
+  };
+  // Set 13, the custom message, has its own option.
+  for (std::string& line : NumberedList(kCustomCharacterSet - 1, CharacterSetName)) page.push_back(line);
+  page.insert(page.end(), {
+      "",
+      "-c(message) : Custom character set",
+      Format("              Max length = %d characters, Min length = %d characters", kMaxStartSeparation,
+             kShortestGoodMessage),
+      "",
+  });
+  return page;
+}
 
 constexpr const char* kPrompt = "Press Any Key to Continue...";
 
 // Writes the page's lines from the cursor down, then the prompt on the row
 // after them, and waits for any key.
-template <size_t N>
-void ShowPage(Console& console, const char* const (&lines)[N]) {
-  for (const char* line : lines) {
+void ShowPage(Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
     PutText(console, line);
     NewLine(console);
   }
@@ -70,9 +99,8 @@ void ShowPage(Console& console, const char* const (&lines)[N]) {
   WaitKey(console);
 }
 
-template <size_t N>
-void PrintPage(std::FILE* out, const char* const (&lines)[N]) {
-  for (const char* line : lines) std::fprintf(out, "%s\n", line);
+void PrintPage(std::FILE* out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -82,8 +110,8 @@ bool UsageRequested(const char* argument) {
 }
 
 bool PrintUsage(std::FILE* out) {
-  PrintPage(out, kPageOne);
-  PrintPage(out, kPageTwo);
+  PrintPage(out, PageOne());
+  PrintPage(out, PageTwo());
   return std::fflush(out) == 0 && !std::ferror(out);
 }
 
@@ -94,7 +122,7 @@ void ShowUsage(Console& console) {
     if (!PrintUsage(stdout)) RunTimeError(kRunTimeWriteError, "ShowUsage");
     return;
   }
-  ShowPage(console, kPageOne);
+  ShowPage(console, PageOne());
   ClearScreen(console);
-  ShowPage(console, kPageTwo);
+  ShowPage(console, PageTwo());
 }
