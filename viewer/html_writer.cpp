@@ -1,0 +1,89 @@
+// Web pages of pictures.
+#include "viewer/html_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace {
+
+// The 16 VGA text colours, in PC colour order.
+const char* const kVgaColours[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A cell's glyph as page text.
+const char* HtmlGlyph(uint8_t code) {
+  switch (code) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    default: return Cp437Glyph(code);
+  }
+}
+
+void OpenSpan(OutputStream& out, uint8_t attribute) {
+  char text[40];
+  int n = std::snprintf(text, sizeof(text), "<span class=\"f%d b%d%s\">", attribute & 15,
+                        (attribute >> 4) & 7, attribute & 0x80 ? " k" : "");
+  StreamWrite(out, text, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void HtmlBegin(OutputStream& out, const std::string& title) {
+  std::string page =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+      Escaped(Cp437ToUtf8(title)) +
+      "</title>\n<style>\n"
+      "html, body { background: #000000; margin: 0; padding: 0; }\n"
+      "pre.picture { margin: 0; padding: 0; background: #000000;\n"
+      "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace;\n"
+      "  font-size: 13.3px; line-height: 16px; white-space: pre; }\n"
+      "pre.picture > span { display: block; height: 16px; overflow: hidden; }\n"
+      "pre.picture span span { display: inline-block; height: 16px; vertical-align: top; }\n"
+      "@keyframes blink { 0%, 49.9% { color: inherit; } 50%, 100% { color: transparent; } }\n"
+      ".k { animation: blink 1.07s step-end infinite; }\n";
+  for (int i = 0; i < 16; ++i) {
+    page += ".f" + std::to_string(i) + " { color: " + kVgaColours[i] + "; }\n";
+  }
+  for (int i = 0; i < 8; ++i) {
+    page += ".b" + std::to_string(i) + " { background: " + kVgaColours[i] + "; }\n";
+  }
+  page += "</style>\n</head>\n<body>\n<pre class=\"picture\">";
+  StreamWrite(out, page);
+}
+
+void HtmlWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  StreamWrite(out, "<span>", 6);
+  int x = 0;
+  while (x < width) {
+    uint8_t attribute = attrs[x];
+    OpenSpan(out, attribute);
+    for (; x < width && attrs[x] == attribute; ++x) {
+      const char* glyph = HtmlGlyph(chars[x]);
+      StreamWrite(out, glyph, std::strlen(glyph));
+    }
+    StreamWrite(out, "</span>", 7);
+  }
+  // The line end stays inside the row, where it ends the row's one line.
+  StreamWrite(out, "\n</span>", 8);
+}
+
+void HtmlEnd(OutputStream& out) { StreamWrite(out, "</pre>\n</body>\n</html>\n", 23); }

@@ -1,0 +1,19 @@
+// The picture as a standalone web page: one <pre> holding a line per row,
+// the code page 437 glyphs as Unicode (HTML-escaped), runs of cells of the
+// same colours in spans styled with the 16 VGA colours, blinking cells
+// blinking through a CSS animation, all on black. Every row is a block of
+// exactly one line height, so backgrounds meet without gaps or overlaps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "viewer/output_file.h"
+
+// The page up to the first row; `title` (code page 437) names the page.
+void HtmlBegin(OutputStream& out, const std::string& title);
+
+void HtmlWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width);
+
+// The end of the page.
+void HtmlEnd(OutputStream& out);

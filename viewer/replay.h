@@ -1,0 +1,64 @@
+// The replay of an ANSI picture on the 80x25 console model, as a PC console
+// shows it: code page 437 glyphs, the wrap right after the last column,
+// ESC[A, ESC[nC, ESC[2J, ESC[m (0, 1, 5, 30-37, 40-47), CR and LF; any other
+// escape sequence is read and dropped, and character 26 ends the picture.
+// The bytes may come in pieces of any size. Rows that scroll off the top of
+// the screen are handed on at once, so a picture of any height is replayed
+// in the same small memory; the rows left on the screen follow at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/screen.h"
+
+// Takes each row of the picture in turn: `width` characters (code page 437
+// codes) and `width` attribute bytes (bits 0-3 foreground, 4-6 background,
+// 7 blink).
+struct RowSink {
+  void (*row)(void* context, const uint8_t* chars, const uint8_t* attrs, int width);
+  void* context;
+};
+
+// Where the parser stands between two bytes.
+enum class ReplayMode : uint8_t {
+  kText,       // glyphs and control characters
+  kEscape,     // after ESC
+  kIntermediate,  // ESC followed by bytes 32..47: waits for the final byte
+  kCsi,        // after ESC [: parameters until the final byte
+  kString,     // OSC, DCS, SOS, PM or APC text: dropped until BEL or ESC backslash
+  kStringEscape,  // ESC inside such a text
+  kEnded,      // character 26 was read: the rest is not part of the picture
+};
+
+constexpr int kReplayMaxParameters = 16;
+// A larger parameter means no more than this: a cursor move or a colour
+// number beyond it has the same effect, and the number cannot overflow.
+constexpr int kReplayParameterLimit = 9999;
+
+struct Replay {
+  Screen screen;
+  int width;       // columns of the picture, 1..80: the cursor wraps after it
+  int lowest;      // lowest screen row (1..25) holding a glyph, 0 when none
+  uint64_t rows_handed_on;
+  ReplayMode mode;
+  bool csi_ignored;  // a private marker or intermediate byte: the sequence does nothing
+  int parameter_count;
+  int parameters[kReplayMaxParameters];
+  // The colours in force, as ESC[m sets them.
+  uint8_t foreground;  // 0..7
+  uint8_t background;  // 0..7
+  bool bold;
+  bool blink;
+};
+
+// Starts a replay of a picture `width` columns wide (a width outside 1..80
+// means 80): light grey on black, a blank screen, the cursor top left.
+void ReplayStart(Replay& replay, int width);
+
+// Replays the next `size` bytes of the file.
+void ReplayFeed(Replay& replay, const uint8_t* data, size_t size, const RowSink& sink);
+
+// Hands on the rows still on the screen, down to the lowest one that holds
+// a glyph. Returns the number of rows of the whole picture.
+uint64_t ReplayFinish(Replay& replay, const RowSink& sink);

@@ -1,0 +1,116 @@
+// UTF-8 text rows with colour sequences.
+#include "viewer/text_writer.h"
+
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace {
+
+// The ANSI colour number (0..7) of a PC colour (0..7).
+constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Glyph {
+  char bytes[4];
+  uint8_t length;
+};
+
+struct GlyphTable {
+  Glyph glyphs[256];
+  GlyphTable() {
+    for (int code = 0; code < 256; ++code) {
+      const char* text = Cp437Glyph(static_cast<uint8_t>(code));
+      Glyph& g = glyphs[code];
+      std::memset(g.bytes, 0, sizeof(g.bytes));
+      g.length = static_cast<uint8_t>(std::strlen(text));
+      std::memcpy(g.bytes, text, g.length);
+    }
+  }
+};
+
+const GlyphTable& Glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
+inline char* PutNumber(char* p, int value) {
+  if (value >= 10) *p++ = static_cast<char>('0' + value / 10);
+  *p++ = static_cast<char>('0' + value % 10);
+  return p;
+}
+
+inline int ForegroundCode(uint8_t attribute) {
+  int colour = attribute & 15;
+  return (colour < 8 ? 30 : 90) + kAnsiColour[colour & 7];
+}
+
+inline int BackgroundCode(uint8_t attribute) { return 40 + kAnsiColour[(attribute >> 4) & 7]; }
+
+// The colours of a line's first cell, from the terminal's defaults.
+char* PutFullColours(char* p, uint8_t attribute) {
+  std::memcpy(p, "\x1b[0;", 4);
+  p = PutNumber(p + 4, ForegroundCode(attribute));
+  *p++ = ';';
+  p = PutNumber(p, BackgroundCode(attribute));
+  if (attribute & 0x80) {
+    *p++ = ';';
+    *p++ = '5';
+  }
+  *p++ = 'm';
+  return p;
+}
+
+// What changes from one cell's colours to the next.
+char* PutChangedColours(char* p, uint8_t from, uint8_t to) {
+  *p++ = '\x1b';
+  *p++ = '[';
+  bool first = true;
+  auto separate = [&] {
+    if (!first) *p++ = ';';
+    first = false;
+  };
+  if ((from ^ to) & 0x0F) {
+    separate();
+    p = PutNumber(p, ForegroundCode(to));
+  }
+  if ((from ^ to) & 0x70) {
+    separate();
+    p = PutNumber(p, BackgroundCode(to));
+  }
+  if ((from ^ to) & 0x80) {
+    separate();
+    if (to & 0x80) {
+      *p++ = '5';
+    } else {
+      *p++ = '2';
+      *p++ = '5';
+    }
+  }
+  *p++ = 'm';
+  return p;
+}
+
+}  // namespace
+
+void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  const Glyph* glyphs = Glyphs().glyphs;
+  // Per cell at most a full colour change (13 bytes) and a glyph (4).
+  size_t most = static_cast<size_t>(width) * 17 + 16;
+  char* start = StreamReserve(out, most);
+  char* p = start;
+  uint8_t current = attrs[0];
+  p = PutFullColours(p, current);
+  for (int x = 0; x < width; ++x) {
+    uint8_t attribute = attrs[x];
+    if (attribute != current) {
+      p = PutChangedColours(p, current, attribute);
+      current = attribute;
+    }
+    const Glyph& g = glyphs[chars[x]];
+    std::memcpy(p, g.bytes, 4);
+    p += g.length;
+  }
+  std::memcpy(p, "\x1b[0m\n", 5);
+  p += 5;
+  out.used += static_cast<size_t>(p - start);
+}

@@ -1,0 +1,15 @@
+// The picture as UTF-8 text for modern terminals: one line per row and no
+// cursor movement, so a terminal that holds its wrap after the last column
+// shows the rows as the console did. Every line starts with its colours in
+// full (bright foregrounds as 90-97, never bold; the background set
+// explicitly, black included) and ends with ESC[0m; in between a cell's
+// colours are written only where they change. Only glyphs and these colour
+// sequences are written.
+#pragma once
+
+#include <cstdint>
+
+#include "viewer/output_file.h"
+
+// Appends one row of `width` cells to the stream.
+void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width);

@@ -1,0 +1,233 @@
+// zemta-view: shows an ANSI picture (a .3D file of zemta or any ANSI art in
+// the same dialect) the way the PC console shows it, on terminals that wrap
+// differently, as a PNG or as a web page.
+//
+//   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]
+//
+// Without an option the picture goes to the standard output as UTF-8 text.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "viewer/html_writer.h"
+#include "viewer/output_file.h"
+#include "viewer/png_writer.h"
+#include "viewer/replay.h"
+#include "viewer/sauce.h"
+#include "viewer/text_writer.h"
+
+namespace {
+
+const char kUsage[] = "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n";
+
+struct Arguments {
+  std::string input;
+  std::string png, html, text;  // empty when not asked for
+};
+
+void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", message.c_str()); }
+
+bool ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string* target = nullptr;
+    std::string value;
+    for (auto [name, field] : {std::pair{"--png", &a->png}, {"--html", &a->html}, {"--text", &a->text}}) {
+      std::string option = name;
+      if (arg == option) {
+        if (i + 1 >= argc) {
+          *error = option + " needs a file name";
+          return false;
+        }
+        target = field;
+        value = argv[++i];
+      } else if (arg.rfind(option + "=", 0) == 0) {
+        target = field;
+        value = arg.substr(option.size() + 1);
+      }
+    }
+    if (target) {
+      if (value.empty()) {
+        *error = "an empty output name";
+        return false;
+      }
+      *target = value;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      *error = "unknown option " + arg;
+      return false;
+    } else if (a->input.empty()) {
+      a->input = arg;
+    } else {
+      *error = "more than one FILE";
+      return false;
+    }
+  }
+  if (a->input.empty()) {
+    *error = "no FILE";
+    return false;
+  }
+  return true;
+}
+
+// Where the rows of the replay go.
+struct Outputs {
+  OutputStream* text;
+  OutputStream* html;
+  PngCells* png;
+};
+
+void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+  Outputs& o = *static_cast<Outputs*>(context);
+  if (o.text) TextWriteRow(*o.text, chars, attrs, width);
+  if (o.html) HtmlWriteRow(*o.html, chars, attrs, width);
+  if (o.png) PngAddRow(*o.png, chars, attrs, width);
+}
+
+// The name without its directories.
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the SAUCE record at the end of a regular file: the picture's width
+// (0 when none is given), its title and where the picture ends.
+void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uint64_t* content_size) {
+  // The record, a comment block of up to 255 lines and the 26 before them.
+  size_t most = kSauceRecordSize + 5 + 64 * 255 + 1;
+  size_t tail_size = static_cast<size_t>(std::min<uint64_t>(file_size, most));
+  std::vector<uint8_t> tail(tail_size);
+  size_t done = 0;
+  while (done < tail_size) {
+    ssize_t n = ::pread(fd, tail.data() + done, tail_size - done,
+                        static_cast<off_t>(file_size - tail_size + done));
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+  SauceRecord record;
+  uint64_t end;
+  if (!SauceRead(tail.data(), tail_size, file_size, &record, &end)) return;
+  *columns = SauceColumns(record);
+  *title = record.title;
+  *content_size = end;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  std::string error;
+  if (!ParseArguments(argc, argv, &args, &error)) {
+    Fail(error);
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+
+  int in = args.input == "-" ? 0 : ::open(args.input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    Fail(args.input + ": " + std::strerror(errno));
+    return 1;
+  }
+  struct stat info;
+  if (::fstat(in, &info) != 0) {
+    Fail(args.input + ": " + std::strerror(errno));
+    return 1;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    Fail(args.input + ": " + std::strerror(EISDIR));
+    return 1;
+  }
+  uint64_t content_size = UINT64_MAX;
+  int columns = 0;
+  std::string title = BaseName(args.input);
+  if (S_ISREG(info.st_mode)) {
+    std::string sauce_title;
+    ReadSauce(in, static_cast<uint64_t>(info.st_size), &columns, &sauce_title, &content_size);
+    if (!sauce_title.empty()) title = sauce_title;
+  }
+
+  // The outputs are opened first, so that one that cannot be written stops
+  // the run before the picture is read.
+  bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
+  OutputFile text_file, html_file, png_file;
+  std::vector<OutputFile*> opened;
+  OutputStream stdout_stream;
+  Outputs outputs{nullptr, nullptr, nullptr};
+  PngCells png_cells{{}, 0, 0};
+  auto abandon = [&] {
+    for (OutputFile* f : opened) OutputAbandon(*f);
+  };
+  for (auto [name, file] : {std::pair{&args.text, &text_file}, {&args.html, &html_file}, {&args.png, &png_file}}) {
+    if (name->empty()) continue;
+    if (!OutputOpen(*name, *file, &error)) {
+      Fail(error);
+      abandon();
+      return 1;
+    }
+    opened.push_back(file);
+  }
+  if (to_stdout) {
+    StreamOpen(stdout_stream, 1);
+    outputs.text = &stdout_stream;
+  }
+  if (!args.text.empty()) outputs.text = &text_file.stream;
+  if (!args.html.empty()) {
+    outputs.html = &html_file.stream;
+    HtmlBegin(html_file.stream, title);
+  }
+  if (!args.png.empty()) outputs.png = &png_cells;
+
+  Replay replay;
+  ReplayStart(replay, columns);
+  RowSink sink{TakeRow, &outputs};
+  std::vector<uint8_t> buffer(1 << 20);
+  uint64_t left = content_size;
+  while (left > 0 && replay.mode != ReplayMode::kEnded) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+    ssize_t n = ::read(in, buffer.data(), want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Fail(args.input + ": " + std::strerror(errno));
+      abandon();
+      return 1;
+    }
+    if (n == 0) break;
+    ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
+    left -= static_cast<uint64_t>(n);
+    // A standard output that fails (a full disk) stops the run at once.
+    if (to_stdout && stdout_stream.error != 0) break;
+  }
+  ReplayFinish(replay, sink);
+  if (in != 0) ::close(in);
+
+  int status = 0;
+  if (to_stdout && !StreamFlush(stdout_stream)) {
+    Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
+    status = 1;
+  }
+  if (!args.html.empty()) HtmlEnd(html_file.stream);
+  if (!args.png.empty()) {
+    std::string png;
+    if (PngEncode(png_cells, &png, &error)) {
+      StreamWrite(png_file.stream, png);
+    } else {
+      Fail(args.png + ": " + error);
+      OutputAbandon(png_file);
+      opened.erase(std::find(opened.begin(), opened.end(), &png_file));
+      status = 1;
+    }
+  }
+  for (OutputFile* f : opened) {
+    if (!OutputCommit(*f, &error)) {
+      Fail(error);
+      status = 1;
+    }
+  }
+  return status;
+}
