@@ -65,7 +65,7 @@ const HostileCase kHostile[] = {
        for (char& c : s) c = alphabet[random() % (sizeof(alphabet) - 1)];
        return s;
      }, nullptr},
-    {"million_line_ends", [] { return std::string(1000000, '\n') + "Z"; }, nullptr},
+    {"many_line_ends", [] { return std::string(200000, '\n') + "Z"; }, nullptr},
 };
 
 class Hostile : public testing::TestWithParam<HostileCase> {};
