@@ -2,26 +2,80 @@
 // saved as an ANSI text file, drawing the picture on an 80x25 text console.
 #include <unistd.h>
 
-#include <csignal>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/plain_answers.h"
+#include "app/program.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "console/terminal_backend.h"
-#include "app/program.h"
+#include "console/terminal_signals.h"
 #include "generation/random.h"
 #include "support/shutdown.h"
 
 namespace {
+
+constexpr char kOutOfMemory[] = "zemta: out of memory\n";
 
 // The run's state lives outside main's frame so that the shutdown, which runs
 // at exit, still finds the console and its backend.
 Program g_program;
 HeadlessBackend g_headless;
 std::unique_ptr<ConsoleBackend> g_terminal;
+int g_start_mode = 0;
+
+// The shutdown's one step: the console back in the mode it was found in.
+void RestoreConsole() { SetTextMode(g_program.console, g_start_mode); }
+
+// An exception nobody caught, on any thread. Out of memory ends the program
+// with a message and status 1 after the crash restore (the program's thread
+// may be drawing meanwhile); anything else aborts, and SIGABRT restores.
+[[noreturn]] void OnTerminate() {
+  bool out_of_memory = false;
+  if (std::exception_ptr escaped = std::current_exception()) {
+    try {
+      std::rethrow_exception(escaped);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    } catch (...) {
+    }
+  }
+  if (!out_of_memory) std::abort();
+  TerminalSignalsRestoreNow();
+  ssize_t written = write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1);
+  (void)written;
+  _exit(1);
+}
+
+int Run(int argc, char** argv) {
+  std::string refusal;
+  int failure = 0;
+  g_terminal = OpenTerminal(&refusal, &failure);
+  if (failure == ENOMEM) throw std::bad_alloc();
+  if (failure != 0) {
+    std::fprintf(stderr, "zemta: cannot open the terminal: %s\n", std::strerror(failure));
+    return 1;
+  }
+  ConsoleInit(g_program.console, g_terminal ? g_terminal.get() : &g_headless);
+  g_program.console.stop = SupportExit;
+  g_start_mode = GetTextMode(g_program.console);
+  SupportStartUp(RestoreConsole, argc > 0 ? argv[0] : "");
+  ClockRandom random;
+  ProgramStartUp(g_program, &random);
+  g_program.terminal_refusal = refusal;
+#ifdef ZEMTA_ONE_THREAD
+  // zemta-one-thread, the bench's measure of what the threads are worth.
+  g_program.one_thread = true;
+#endif
+  return ProgramEntry(g_program, argc, argv);
+}
 
 }  // namespace
 
@@ -30,21 +84,14 @@ int main(int argc, char** argv) {
   // them quietly by SIGPIPE.
   int answered = 0;
   if (AnswerWithoutConsole(argc, argv, isatty(STDOUT_FILENO) == 1, answered)) return answered;
-  // A closed pipe and a file-size limit are write errors like any other,
-  // reported where the write was made, not deaths by signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::string refusal;
-  g_terminal = OpenTerminal(&refusal);
-  ConsoleInit(g_program.console, g_terminal ? g_terminal.get() : &g_headless);
-  SupportStartUp(g_program.console, argc > 0 ? argv[0] : "");
-  ClockRandom random;
-  ProgramStartUp(g_program, &random);
-  g_program.terminal_refusal = refusal;
-#ifdef ZEMTA_ONE_THREAD
-  // zemta-one-thread, the bench's measure of what the threads are worth.
-  g_program.one_thread = true;
-#endif
-  int status = ProgramEntry(g_program, argc, argv);
-  std::exit(status);
+  std::set_terminate(OnTerminate);
+  int status = 1;
+  try {
+    status = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    SupportShutDown();
+    std::fputs(kOutOfMemory, stderr);
+    std::exit(1);
+  }
+  SupportExit(status);
 }

@@ -159,7 +159,8 @@ void PromptCustomMessage(Program& p) {
 
 void RunMenu(Program& p) {
   Settings& s = p.settings;
-  while (!p.quit) {
+  // A terminal lost during the run leaves nobody to answer the menu.
+  while (!p.quit && p.console.backend->Interactive()) {
     switch (ShowMenu(p)) {
       case '1':
         EditFileName(p, "Please Input Path and Filename for Input File.", 27, 4, 40, true);

@@ -26,7 +26,6 @@ void LineFeed(Screen& s) {
 
 void ScreenReset(Screen& s) {
   s.attribute = 0x07;
-  s.bells = 0;
   s.changes = 0;
   ScreenClear(s);
 }
@@ -40,8 +39,7 @@ void ScreenScroll(Screen& s) {
 
 void ScreenPut(Screen& s, uint8_t code) {
   switch (code) {
-    case 7:
-      ++s.bells;
+    case 7:  // the bell: the console sounds it, the screen keeps nothing
       return;
     case 8:
       if (s.column > 1) --s.column;

@@ -24,7 +24,6 @@ struct Screen {
   int column;         // cursor, 1..80
   int row;            // cursor, 1..25
   uint8_t attribute;  // colours of every write, clear and scroll
-  uint32_t bells;     // how often character 7 has been written
   uint64_t changes;   // grows with every change, so a presenter can skip idle frames
 };
 

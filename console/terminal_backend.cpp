@@ -11,6 +11,11 @@
 // Keys are read without blocking and waited for with poll() on the terminal
 // and on the signal wake-up pipe, so that Ctrl-C, SIGTERM, SIGHUP and a
 // resize are seen at once.
+//
+// A terminal that goes away during the run (a write fails, the line hangs
+// up while SIGHUP is ignored, as under nohup) is lost, not fatal: from then
+// on the backend draws nothing and answers as the headless one does, so the
+// picture is still written in full.
 #include "console/terminal_backend.h"
 
 #include <curses.h>
@@ -22,17 +27,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "console/cp437.h"
+#include "console/headless_backend.h"
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"
-#include "support/shutdown.h"
 #include "support/text.h"
 
 namespace {
@@ -40,7 +47,6 @@ namespace {
 constexpr int kEscapeDelayMs = 25;
 constexpr uint64_t kFrameGapUs = 30000;   // long work: about 33 frames a second
 constexpr uint64_t kPromptGapUs = 10000;  // boxes and prompts: seen at once
-constexpr int kKeyQueueSize = 64;
 constexpr const char* kSizeNotice = "Please make this terminal at least 80 columns by 25 rows.";
 
 // PC colour index (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
@@ -100,7 +106,8 @@ class TerminalBackend : public ConsoleBackend {
   void DropKeys() override;
   void Present(const Screen& screen, bool now) override;
   void Bell() override;
-  bool Interactive() const override { return true; }
+  void Notice(const std::string& text) override;
+  bool Interactive() const override { return !lost_; }
   int GetMode() override { return 3; }
   void SetMode(int mode) override;
 
@@ -110,6 +117,8 @@ class TerminalBackend : public ConsoleBackend {
   std::string RestoreText() const;
   void Resume();
   void Restore();
+  void Lose();
+  void TakeContinue();
   void Flush(const Screen& screen, bool check_errors);
   void DrawCells(const Screen& screen);
   void DrawSizeNotice();
@@ -118,15 +127,13 @@ class TerminalBackend : public ConsoleBackend {
   void HangUp();
   int ReadOne(Key& key);
   void Block();
-  void Push(Key key);
-  Key Pop();
 
   FILE* tty_;
   int fd_;
   SCREEN* screen_;
   termios saved_;
   bool active_ = false;   // ncurses owns the terminal
-  bool failed_ = false;   // writing to the terminal failed
+  bool lost_ = false;     // the terminal went away: nothing is drawn any more
   bool pending_ = false;  // a frame was put off by the rate limit
   bool resize_pending_ = false;
   bool too_small_ = false;  // the size notice stands in place of the screen
@@ -140,9 +147,8 @@ class TerminalBackend : public ConsoleBackend {
   short cell_pairs_[256] = {};
   uint8_t front_chars_[kScreenRows][kScreenColumns] = {};
   uint8_t front_attrs_[kScreenRows][kScreenColumns] = {};
-  Key queue_[kKeyQueueSize] = {};
-  int queue_head_ = 0;
-  int queue_count_ = 0;
+  std::optional<Key> waiting_;  // read by KeyWaiting, owed to the next key wait
+  HeadlessBackend headless_;    // answers for the terminal once it is lost
 };
 
 bool TerminalBackend::Start() {
@@ -165,9 +171,10 @@ bool TerminalBackend::Start() {
   curs_set(1);
 
   // Ctrl-C must raise SIGINT even while the program reads no keys, so ISIG
-  // stays on; the other keys the line discipline would take (Ctrl-\,
-  // Ctrl-Z, Ctrl-S, Ctrl-Q, Ctrl-V, Ctrl-O) reach the program as their PC
-  // codes. NOFLSH keeps Ctrl-C from discarding output already written.
+  // stays on, and the suspend key (Ctrl-Z) stops the program as in any
+  // other; the other keys the line discipline would take (Ctrl-\, Ctrl-S,
+  // Ctrl-Q, Ctrl-V, Ctrl-O) reach the program as their PC codes. NOFLSH
+  // keeps Ctrl-C from discarding output already written.
   termios mode;
   if (tcgetattr(fd_, &mode) == 0) {
     mode.c_lflag |= ISIG | NOFLSH;
@@ -175,14 +182,15 @@ bool TerminalBackend::Start() {
     mode.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
     mode.c_cc[VINTR] = 3;
     mode.c_cc[VQUIT] = _POSIX_VDISABLE;
-    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
     tcsetattr(fd_, TCSADRAIN, &mode);
   }
   def_prog_mode();
+  termios program = saved_;
+  tcgetattr(fd_, &program);
 
-  if (!TerminalSignalsInstall(fd_, saved_, RestoreText())) return false;
+  if (!TerminalSignalsInstall(fd_, saved_, program, RestoreText())) return false;
   TerminalSignalsSetActive(true);
   erase();
   return true;
@@ -279,7 +287,7 @@ void TerminalBackend::SetMode(int mode) {
 
 // Back to the program's mode after SetMode gave the terminal back.
 void TerminalBackend::Resume() {
-  if (active_ || failed_) return;
+  if (active_ || lost_) return;
   reset_prog_mode();
   clearok(curscr, TRUE);
   front_valid_ = false;
@@ -289,19 +297,48 @@ void TerminalBackend::Resume() {
 
 // The terminal exactly as it was found: ncurses leaves its screen and modes,
 // then the saved terminal modes go back in place. Running it again does
-// nothing.
+// nothing. A terminal that takes no output holds this up for two seconds at
+// most; it is then given up, and lost.
 void TerminalBackend::Restore() {
   if (!active_) return;
-  if (pending_ && pending_screen_ != nullptr && !failed_) Flush(*pending_screen_, false);
-  active_ = false;
-  TerminalSignalsSetActive(false);
+  TerminalSignalsGuardRestore(true);
+  if (pending_ && pending_screen_ != nullptr && !lost_) Flush(*pending_screen_, false);
+  pending_ = false;
   endwin();
   tcsetattr(fd_, TCSADRAIN, &saved_);
+  // Active up to here, so that a signal during the restore still restores.
+  active_ = false;
+  TerminalSignalsSetActive(false);
+  TerminalSignalsGuardRestore(false);
+  if (TerminalSignalsGaveUp()) lost_ = true;
+}
+
+// The terminal went away: what can be given back is, and from now on
+// nothing is drawn and keys are answered as without a terminal.
+void TerminalBackend::Lose() {
+  if (lost_) return;
+  lost_ = true;
+  waiting_.reset();
+  Restore();
+}
+
+// Continued after Ctrl-Z: the signal handler has set the program's modes
+// again; the screen (the shell's meanwhile) is entered and drawn anew.
+void TerminalBackend::TakeContinue() {
+  if (!TerminalSignalsTakeContinue() || !active_) return;
+  for (const char* name : {"smcup", "smkx"}) {
+    std::string text = Capability(name);
+    if (!text.empty()) putp(text.c_str());
+  }
+  clearok(curscr, TRUE);
+  front_valid_ = false;
+  pending_ = true;
 }
 
 void TerminalBackend::Present(const Screen& screen, bool now) {
-  if (failed_) return;
+  if (lost_) return;
   Resume();
+  TakeContinue();
   pending_screen_ = &screen;
   if (TerminalSignalsTakeResize()) resize_pending_ = true;
   if (!resize_pending_ && !pending_ && screen.changes == shown_changes_ &&
@@ -330,7 +367,7 @@ void TerminalBackend::TakeResize() {
 
 // Shows the model: changed cells into ncurses, the cursor where the model
 // has it, then one update of the terminal. With `check_errors`, a terminal
-// that cannot be written to any more stops the program.
+// that cannot be written to any more is lost.
 void TerminalBackend::Flush(const Screen& screen, bool check_errors) {
   // Frames are spaced from start to start, so a slow terminal does not
   // bring the frame rate below the gap's.
@@ -347,11 +384,7 @@ void TerminalBackend::Flush(const Screen& screen, bool check_errors) {
   shown_changes_ = screen.changes;
   shown_column_ = screen.column;
   shown_row_ = screen.row;
-  if (check_errors && (!written || TerminalHungUp())) {
-    failed_ = true;
-    Restore();
-    RunTimeError(kRunTimeWriteError, "Present");
-  }
+  if (check_errors && (!written || TerminalHungUp())) Lose();
 }
 
 void TerminalBackend::DrawCells(const Screen& screen) {
@@ -397,8 +430,12 @@ bool TerminalBackend::TerminalHungUp() const {
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// The terminal went away under a key wait: end as a hang-up signal would.
+// The terminal went away under a key wait. It is lost; unless SIGHUP is
+// ignored (nohup), the program ends as the hang-up signal would end it.
 void TerminalBackend::HangUp() {
+  Lose();
+  struct sigaction action;
+  if (sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
   if (g_console_break <= 128) g_console_break = 128 + SIGHUP;
 }
 
@@ -431,14 +468,20 @@ void TerminalBackend::Block() {
 }
 
 Key TerminalBackend::WaitForKey(const Screen& screen) {
-  if (failed_) return Key{13, 0};
+  if (lost_) return headless_.WaitForKey(screen);
   Resume();
   pending_screen_ = &screen;
   for (;;) {
-    if (queue_count_ > 0) return Pop();
+    if (waiting_) {
+      Key key = *waiting_;
+      waiting_.reset();
+      return key;
+    }
     // The console acts on Ctrl-C and end signals as soon as this returns.
     if (g_console_break) return Key{3, 0};
+    TakeContinue();
     Flush(screen, true);
+    if (lost_) return headless_.WaitForKey(screen);
     Key key;
     int read = ReadOne(key);
     // Under the size notice nobody sees what a key would do: every key but
@@ -448,65 +491,86 @@ Key TerminalBackend::WaitForKey(const Screen& screen) {
   }
 }
 
+// A key found here is kept for the next key wait.
 bool TerminalBackend::KeyWaiting() {
-  if (queue_count_ > 0) return true;
-  if (failed_ || !active_) return false;
+  if (waiting_) return true;
+  if (lost_ || !active_) return false;
+  TakeContinue();
   if (pending_ && pending_screen_ != nullptr && NowUs() - last_flush_us_ >= kPromptGapUs) {
     Flush(*pending_screen_, true);
+    if (lost_) return false;
   }
   for (;;) {
     Key key;
     int read = ReadOne(key);
     if (read == 0) return false;
     if (read > 0 && !too_small_) {
-      Push(key);
+      waiting_ = key;
       return true;
     }
   }
 }
 
 void TerminalBackend::DropKeys() {
-  queue_count_ = 0;
-  queue_head_ = 0;
-  if (active_) flushinp();
+  waiting_.reset();
+  if (active_ && !lost_) flushinp();
 }
 
 void TerminalBackend::Bell() {
-  if (active_ && !failed_) beep();
+  if (active_ && !lost_) beep();
 }
 
-void TerminalBackend::Push(Key key) {
-  if (queue_count_ == kKeyQueueSize) return;
-  queue_[(queue_head_ + queue_count_) % kKeyQueueSize] = key;
-  ++queue_count_;
-}
-
-Key TerminalBackend::Pop() {
-  Key key = queue_[queue_head_];
-  queue_head_ = (queue_head_ + 1) % kKeyQueueSize;
-  --queue_count_;
-  return key;
+void TerminalBackend::Notice(const std::string& text) {
+  if (lost_) headless_.Notice(text);
 }
 
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal) {
+namespace {
+
+// Whether a failure is the system's lack of descriptors or memory rather
+// than the lack of a terminal.
+bool OutOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+// Notes a failure for lack of resources in `failure`; true when it was one.
+bool NoteResources(int error, int* failure) {
+  if (!OutOfResources(error)) return false;
+  if (failure != nullptr) *failure = error;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal, int* failure) {
   FILE* tty = std::fopen("/dev/tty", "r+e");
-  if (tty == nullptr) return nullptr;
+  if (tty == nullptr) {
+    NoteResources(errno, failure);
+    return nullptr;
+  }
   termios saved;
   if (tcgetattr(fileno(tty), &saved) != 0) {
+    std::fclose(tty);
+    return nullptr;
+  }
+  // The wake-up pipe before ncurses, so that a lack of descriptors shows
+  // here and not as a terminal description that cannot be read.
+  if (!TerminalSignalsMakeWakePipe()) {
+    NoteResources(errno, failure);
     std::fclose(tty);
     return nullptr;
   }
   UseUtf8Locale();
   const char* type = std::getenv("TERM");
   const std::string quoted = "\"" + EscapeControls(type ? type : "") + "\"";
+  errno = 0;
   SCREEN* screen = newterm(nullptr, tty, tty);
   if (screen == nullptr) {
+    int error = errno;
+    std::fclose(tty);
+    if (NoteResources(error, failure)) return nullptr;
     std::string why = "the terminal type " + quoted + " is unknown";
     std::fprintf(stderr, "zemta: %s; running without a screen\n", why.c_str());
     if (refusal) *refusal = why;
-    std::fclose(tty);
     return nullptr;
   }
   // Without cursor addressing the screen cannot be drawn at all; such a
@@ -520,6 +584,9 @@ std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal) {
     return nullptr;
   }
   auto backend = std::make_unique<TerminalBackend>(tty, screen, saved);
-  if (!backend->Start()) return nullptr;
+  if (!backend->Start()) {
+    NoteResources(errno, failure);
+    return nullptr;
+  }
   return backend;
 }

@@ -11,5 +11,9 @@
 // when it cannot show the 80x25 screen: a terminal type without a
 // description, or one without cursor addressing (TERM=dumb). In those two
 // cases `refusal`, when given, is set to a sentence that says why and names
-// the terminal type, its bytes escaped (see EscapeControls).
-std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal = nullptr);
+// the terminal type, its bytes escaped (see EscapeControls). When there is a
+// terminal but the system lacks the descriptors or the memory to use it,
+// `failure` (when given) is set to the system's error number (EMFILE,
+// ENFILE, ENOMEM); otherwise it is left as it is.
+std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal = nullptr,
+                                             int* failure = nullptr);

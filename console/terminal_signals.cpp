@@ -1,5 +1,5 @@
-// Signal handlers of the terminal console: flags, a wake-up pipe, and the
-// async-signal-safe restore of a crash.
+// Signal handlers of the terminal console: flags, a wake-up pipe, the stop
+// and continue of job control, and the async-signal-safe restore of a crash.
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
@@ -9,23 +9,33 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 #include "console/console.h"
 
 namespace {
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Signals whose default action ends the process and which the program has
+// no other use for: each restores the terminal, then ends the process as it
+// would have. The real-time signals (SIGRTMIN..SIGRTMAX, whose bounds are
+// only known at run time) join them at the install.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGQUIT,
+                                 SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+                                 SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
-constexpr int kFlagSignals[] = {SIGINT, SIGWINCH};
 constexpr int kWatchdogSeconds = 2;
+constexpr int kMostHandled = 64;
 
 // Everything the handlers touch: the program's signal-flag state.
-volatile std::sig_atomic_t g_active = 0;   // the terminal is in the program's mode
-volatile std::sig_atomic_t g_resized = 0;  // SIGWINCH came
-volatile std::sig_atomic_t g_ending = 0;   // SIGTERM or SIGHUP waiting to be acted on
+volatile std::sig_atomic_t g_active = 0;     // the terminal is in the program's mode
+volatile std::sig_atomic_t g_resized = 0;    // SIGWINCH came
+volatile std::sig_atomic_t g_continued = 0;  // stopped and continued since last asked
+volatile std::sig_atomic_t g_ending = 0;     // SIGTERM or SIGHUP waiting to be acted on
+volatile std::sig_atomic_t g_armed = 0;      // the watchdog alarm was set by the program
+volatile std::sig_atomic_t g_restoring = 0;  // the program's thread is giving the terminal back
+volatile std::sig_atomic_t g_gave_up = 0;    // the terminal was given up by the watchdog
 int g_fd = -1;
 termios g_saved;
+termios g_program;
 char g_restore_text[512];
 size_t g_restore_length = 0;
 int g_wake[2] = {-1, -1};
@@ -35,7 +45,7 @@ struct PreviousAction {
   struct sigaction action;
   bool replaced;
 };
-PreviousAction g_previous[16];
+PreviousAction g_previous[kMostHandled];
 int g_previous_count = 0;
 
 void Wake() {
@@ -47,15 +57,59 @@ void Wake() {
   errno = saved_errno;
 }
 
+void SetWatchdog() {
+  g_armed = 1;
+  alarm(kWatchdogSeconds);
+}
+
+// Writes what the terminal takes at once, and no more: a terminal that has
+// stopped reading must not hold up a restore.
+void WriteWithoutWaiting(const char* text, size_t length) {
+  int flags = fcntl(g_fd, F_GETFL);
+  if (flags >= 0) fcntl(g_fd, F_SETFL, flags | O_NONBLOCK);
+  ssize_t written = write(g_fd, text, length);
+  (void)written;
+  if (flags >= 0) fcntl(g_fd, F_SETFL, flags);
+}
+
 // The terminal as it was found, by async-signal-safe calls only.
 void RestoreNow() {
   if (!g_active) return;
   g_active = 0;
   int saved_errno = errno;
   tcsetattr(g_fd, TCSANOW, &g_saved);
-  ssize_t written = write(g_fd, g_restore_text, g_restore_length);
-  (void)written;
+  WriteWithoutWaiting(g_restore_text, g_restore_length);
   errno = saved_errno;
+}
+
+// The restore on the program's thread is blocked on a terminal that takes
+// no output: one more try without waiting, then the descriptor is pointed
+// at /dev/null so that the blocked write, restarted, returns at once.
+void GiveUpTerminal() {
+  int saved_errno = errno;
+  g_active = 1;  // whatever the program's thread got to, try it all again
+  RestoreNow();
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, g_fd);
+    close(null);
+  }
+  g_gave_up = 1;
+  errno = saved_errno;
+}
+
+// Ends the process by `signal_number`'s default action.
+void DieBy(int signal_number) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
 }
 
 void OnInterrupt(int) {
@@ -63,7 +117,7 @@ void OnInterrupt(int) {
     g_console_break = 1;
     // Blocked opening or reading a pipe that never delivers, the program
     // reads no flag: the watchdog then ends it as Ctrl-Break would.
-    if (!g_ending) alarm(kWatchdogSeconds);
+    if (!g_ending) SetWatchdog();
   }
   Wake();
 }
@@ -73,7 +127,7 @@ void OnEnd(int signal_number) {
   if (g_console_break <= 128) g_console_break = 128 + signal_number;
   if (!g_ending) {
     g_ending = signal_number;
-    alarm(kWatchdogSeconds);
+    SetWatchdog();
   }
   Wake();
 }
@@ -83,38 +137,84 @@ void OnResize(int) {
   Wake();
 }
 
-// The program did not act on SIGTERM, SIGHUP or Ctrl-C in time: it is
-// blocked somewhere no flag is read. End it the way the signal, or
-// Ctrl-Break, would have.
-void OnWatchdog(int) {
-  int signal_number = g_ending;
-  if (signal_number == 0) {
-    // A Ctrl-Break nobody has taken up yet.
-    if (g_console_break != 1) return;
-    RestoreNow();
-    ssize_t written = write(g_fd, "^C\r\n", 4);
-    (void)written;
-    _exit(255);
-  }
+// Ctrl-Z: the terminal goes back to the shell as it was found, the process
+// stops; when it is continued, the program's modes are set again here and
+// the screen is drawn anew on the program's thread.
+void OnStop(int signal_number) {
+  int saved_errno = errno;
+  bool was_active = g_active;
   RestoreNow();
-  std::signal(signal_number, SIG_DFL);
-  raise(signal_number);
+  DieBy(signal_number);  // the default action of SIGTSTP stops the process
+  // Continued (or never stopped: an orphaned process group is not stopped).
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnStop;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  if (was_active) {
+    tcsetattr(g_fd, TCSANOW, &g_program);
+    g_active = 1;
+  }
+  g_continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+// Continued after any stop (Ctrl-Z, or SIGSTOP, SIGTTIN, SIGTTOU): a shell
+// may have set its own modes meanwhile.
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (g_active) tcsetattr(g_fd, TCSANOW, &g_program);
+  g_continued = 1;
+  Wake();
+  errno = saved_errno;
 }
 
 // SA_RESETHAND has made the action the default again; the raised signal
 // ends the process as soon as this handler returns.
-void OnCrash(int signal_number) {
+void OnFatal(int signal_number) {
   RestoreNow();
   raise(signal_number);
 }
 
+// The program did not act on SIGTERM, SIGHUP or Ctrl-C in time, or the
+// terminal holds up its restore: it is blocked somewhere no flag is read.
+// End it the way the signal, or Ctrl-Break, would have. A SIGALRM the
+// program did not ask for ends it as its default action would.
+void OnWatchdog(int signal_number) {
+  if (!g_armed) {
+    RestoreNow();
+    DieBy(signal_number);
+    return;
+  }
+  g_armed = 0;
+  if (g_restoring) GiveUpTerminal();
+  int ending = g_ending;
+  if (ending != 0) {
+    RestoreNow();
+    DieBy(ending);
+    return;
+  }
+  // A Ctrl-Break nobody has taken up yet.
+  if (g_console_break != 1 || g_restoring) return;
+  bool had_terminal = g_active;
+  RestoreNow();
+  if (had_terminal) WriteWithoutWaiting("^C\r\n", 4);
+  _exit(255);
+}
+
 void Replace(int signal_number, void (*handler)(int), int flags) {
+  if (g_previous_count == kMostHandled) return;
   PreviousAction& p = g_previous[g_previous_count++];
   p.signal_number = signal_number;
   p.replaced = false;
   if (sigaction(signal_number, nullptr, &p.action) != 0) return;
   // The parent process asked for this signal to be ignored (nohup, say).
-  if (p.action.sa_handler == SIG_IGN && signal_number != SIGWINCH) return;
+  if (p.action.sa_handler == SIG_IGN && signal_number != SIGWINCH &&
+      signal_number != SIGCONT) {
+    return;
+  }
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
@@ -123,36 +223,40 @@ void Replace(int signal_number, void (*handler)(int), int flags) {
   if (sigaction(signal_number, &action, nullptr) == 0) p.replaced = true;
 }
 
-bool MakeWakePipe() {
-  if (g_wake[0] >= 0) return true;
-  if (pipe(g_wake) != 0) return false;
-  for (int fd : g_wake) {
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
-  return true;
-}
-
 }  // namespace
 
-bool TerminalSignalsInstall(int fd, const termios& saved, const std::string& restore_text) {
-  if (!MakeWakePipe()) return false;
+bool TerminalSignalsMakeWakePipe() {
+  if (g_wake[0] >= 0) return true;
+  return pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
+bool TerminalSignalsInstall(int fd, const termios& saved, const termios& program,
+                            const std::string& restore_text) {
+  if (!TerminalSignalsMakeWakePipe()) return false;
   g_fd = fd;
   g_saved = saved;
+  g_program = program;
   g_restore_length = std::min(restore_text.size(), sizeof g_restore_text);
   std::memcpy(g_restore_text, restore_text.data(), g_restore_length);
   g_resized = 0;
+  g_continued = 0;
   g_ending = 0;
+  g_armed = 0;
+  g_restoring = 0;
+  g_gave_up = 0;
   g_previous_count = 0;
   Replace(SIGINT, OnInterrupt, SA_RESTART);
   Replace(SIGWINCH, OnResize, SA_RESTART);
   for (int s : kEndSignals) Replace(s, OnEnd, SA_RESTART);
   Replace(SIGALRM, OnWatchdog, SA_RESTART);
-  for (int s : kCrashSignals) Replace(s, OnCrash, SA_RESETHAND);
-  static_assert(std::size(kCrashSignals) + std::size(kEndSignals) + std::size(kFlagSignals) + 1 <=
-                std::size(g_previous));
+  Replace(SIGTSTP, OnStop, SA_RESTART);
+  Replace(SIGCONT, OnContinue, SA_RESTART);
+  for (int s : kFatalSignals) Replace(s, OnFatal, SA_RESETHAND);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Replace(s, OnFatal, SA_RESETHAND);
   return true;
 }
+
+void TerminalSignalsRestoreNow() { RestoreNow(); }
 
 void TerminalSignalsRemove() {
   g_active = 0;
@@ -177,3 +281,27 @@ bool TerminalSignalsTakeResize() {
   g_resized = 0;
   return true;
 }
+
+bool TerminalSignalsTakeContinue() {
+  if (!g_continued) return false;
+  g_continued = 0;
+  return true;
+}
+
+void TerminalSignalsGuardRestore(bool on) {
+  if (on) {
+    g_restoring = 1;
+    // An alarm already set for an end signal or a Ctrl-C fires sooner and
+    // serves as well.
+    if (!g_armed) SetWatchdog();
+    return;
+  }
+  g_restoring = 0;
+  // Kept while an end or a Ctrl-C still waits to be acted on.
+  if (g_armed && !g_ending && g_console_break == 0) {
+    alarm(0);
+    g_armed = 0;
+  }
+}
+
+bool TerminalSignalsGaveUp() { return g_gave_up != 0; }

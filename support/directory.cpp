@@ -26,16 +26,6 @@ const std::string& ProgramDirectory(Directories& d, const char* argv0) {
   return d.program_directory;
 }
 
-const std::string& StartDirectory(Directories& d) {
-  if (d.start_directory.empty()) {
-    // glibc sizes the buffer itself, so there is no length limit here.
-    char* current = getcwd(nullptr, 0);
-    d.start_directory = current != nullptr ? current : "/";
-    std::free(current);
-  }
-  return d.start_directory;
-}
-
 int ChangeDirectory(const std::string& path) {
   if (path.empty()) return 0;
   if (chdir(path.c_str()) == 0) return 0;

@@ -1,7 +1,6 @@
-// The program's directories: the one that holds the program file, made
+// The program's directory: the one that holds the program file, made
 // current for the run so that relative names (the default depth map and
-// output among them) resolve beside the program, and the one the program was
-// started in, made current again at the end.
+// output among them) resolve beside the program.
 //
 // Paths are kept whole and in their own letter case: Linux names are case
 // sensitive and often long, and a cut or re-cased path would name another
@@ -10,10 +9,9 @@
 
 #include <string>
 
-// The two directory records of a run. Each is empty until its first lookup
-// and then keeps its value until the program ends.
+// The directory record of a run: empty until its first lookup, then kept
+// until the program ends.
 struct Directories {
-  std::string start_directory;
   std::string program_directory;
 };
 
@@ -30,10 +28,6 @@ std::string DirectoryPart(const std::string& path);
 // The directory of the program file, found on the first call; `argv0` is
 // only read then.
 const std::string& ProgramDirectory(Directories& directories, const char* argv0);
-
-// The directory that was current at the first call. When the system cannot
-// report it (the directory was removed), the root is taken.
-const std::string& StartDirectory(Directories& directories);
 
 // Makes a directory current. An empty path changes nothing. Returns 0, or
 // the system's error number.

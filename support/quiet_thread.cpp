@@ -10,7 +10,7 @@ bool StartQuietThread(std::thread& thread, const char* name, std::function<void(
   // A new thread starts with the signal mask of the thread that makes it.
   sigset_t blocked, previous;
   sigfillset(&blocked);
-  for (int s : {SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, s);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, s);
   pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   bool started = true;
   try {

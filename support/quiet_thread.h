@@ -2,7 +2,9 @@
 // (Ctrl-C, the end signals, the watchdog's alarm, a resize) must reach the
 // program's own thread, which looks at the flags: a helper thread blocks
 // them. It keeps the signals its own faults raise (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT) and SIGPIPE, which its own writes may raise.
+// SIGILL, SIGABRT), and SIGPIPE and SIGXFSZ, which its own writes may raise:
+// the program ignores both, and an ignored signal that is not blocked is
+// dropped at once, so the write just fails (EPIPE, EFBIG).
 #pragma once
 
 #include <functional>

@@ -2,12 +2,13 @@
 // the program, and the run-time error stop.
 #include "support/shutdown.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
-#include "console/console.h"
 #include "support/directory.h"
 
 namespace {
@@ -15,8 +16,7 @@ namespace {
 // What the shutdown needs at exit, when nothing can be handed to it: the
 // program's one piece of global state outside the signal flags.
 struct SupportState {
-  Console* console = nullptr;
-  int start_mode = 0;
+  std::function<void()> restore;
   Directories directories;
   bool registered = false;  // SupportShutDown is waiting to run at exit
   bool shut_down = false;   // SupportShutDown has begun
@@ -24,17 +24,24 @@ struct SupportState {
 
 SupportState g_support;
 
+void Ignore(int signal_number) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
 }  // namespace
 
-void SupportStartUp(Console& console, const char* argv0) {
+void SupportStartUp(std::function<void()> restore, const char* argv0) {
   // Registered first, so that a stop during the start-up still restores.
-  g_support.console = &console;
+  g_support.restore = std::move(restore);
   if (!g_support.registered) {
     std::atexit(SupportShutDown);
     g_support.registered = true;
   }
-  g_support.start_mode = GetTextMode(console);
-  StartDirectory(g_support.directories);
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
   int status = ChangeDirectory(ProgramDirectory(g_support.directories, argv0));
   if (status != 0) RunTimeError(status, "SupportStartUp");
 }
@@ -42,11 +49,26 @@ void SupportStartUp(Console& console, const char* argv0) {
 void SupportShutDown() {
   if (!g_support.registered || g_support.shut_down) return;
   g_support.shut_down = true;
-  int status = ChangeDirectory(StartDirectory(g_support.directories));
-  // The terminal comes back even when the start directory cannot: a
-  // terminal left in the program's mode would outlast the program.
-  SetTextMode(*g_support.console, g_support.start_mode);
-  if (status != 0) RunTimeError(status, "SupportShutDown");
+  if (g_support.restore) g_support.restore();
+}
+
+void SupportExit(int status) {
+  int signal_number = status - 128;
+  if (signal_number <= 0 || signal_number >= NSIG) std::exit(status);
+  // The terminal first: once the signal is raised nothing more runs.
+  SupportShutDown();
+  std::fflush(nullptr);
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+  // A signal whose default is to do nothing (or one the system refuses).
+  _exit(status);
 }
 
 void RunTimeError(int status, const char* where) {

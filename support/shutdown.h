@@ -2,35 +2,43 @@
 // place where the program ends.
 //
 // SupportStartUp runs once, after the console is ready and before the program
-// entry. From then on every end of the program (the normal std::exit, the
-// Ctrl-C stop, a signal the terminal turns into std::exit, a run-time error
-// stop) runs SupportShutDown exactly once.
+// entry. From then on every end of the program (the normal end, the Ctrl-C
+// stop, an end signal, a run-time error stop) runs SupportShutDown, which
+// hands the terminal back through the restore step the start-up was given,
+// exactly once. This layer knows nothing of the console: the restore step is
+// all it holds of it.
 #pragma once
 
-struct Console;
+#include <functional>
 
 // The status of a run-time error stop after a write or a close that failed.
 constexpr int kRunTimeWriteError = 101;
 
-// Records the terminal mode and the current directory, makes the directory
-// that holds the program file current, and registers SupportShutDown to run
-// at every end of the program. `argv0` is the fallback for the program's path.
-// The console must live until the program ends.
+// Keeps `restore` as the shutdown's one step, ignores SIGPIPE and SIGXFSZ
+// for the whole process (a write to a closed pipe or past the file-size limit
+// then fails with EPIPE or EFBIG, like any other failed write), makes the
+// directory that holds the program file current, and registers
+// SupportShutDown to run at every end of the program. `argv0` is the
+// fallback for the program's path. Runs before any helper thread starts.
 // When the program directory cannot be made current, this is a run-time
 // error stop whose status is the system's error number.
-void SupportStartUp(Console& console, const char* argv0);
+void SupportStartUp(std::function<void()> restore, const char* argv0);
 
-// Returns to the start directory and restores the start-up terminal mode.
-// Runs at most once, whatever ends the program; does nothing before
-// SupportStartUp. When the start directory cannot be made current again,
-// this is a run-time error stop and the terminal mode is left as it is.
+// Runs the restore step. Runs at most once, whatever ends the program; does
+// nothing before SupportStartUp. The program stays in its own directory: the
+// directory it was started from is the parent's business, and may be gone.
 void SupportShutDown();
+
+// Ends the program with `status`. A status of 128 + a signal number (an end
+// signal the console acted on) ends it by that signal after the shutdown, as
+// shells and make expect of a program a signal stopped; any other status is
+// the exit status of a normal end.
+[[noreturn]] void SupportExit(int status);
 
 // Ends the program at once after an operation that is not status-tested
 // failed: the shutdown runs (unless the failure arose inside it), then
 // "Runtime error NNN at WHERE." goes to the standard error stream, the
 // standard streams are flushed and the program exits with `status` without
-// running any other exit step. Callable from anywhere, the shutdown and the
-// terminal backend included; `where` names the failed operation, for
-// example RunTimeError(kRunTimeWriteError, "CloseOutput").
+// running any other exit step. `where` names the failed operation, for
+// example RunTimeError(2, "SupportStartUp").
 [[noreturn]] void RunTimeError(int status, const char* where);

@@ -1,6 +1,6 @@
-// The program's directories: the directory part of the program path, the
-// start directory recorded once, and changing directory. Paths must come back
-// whole and in their own letter case, however long they are.
+// The program's directory: the directory part of the program path, recorded
+// once, and changing directory. Paths must come back whole and in their own
+// letter case, however long they are.
 #include "support/directory.h"
 
 #include <gtest/gtest.h>
@@ -73,34 +73,6 @@ TEST(ProgramDirectory, IsTheRealDirectoryOfTheRunningProgram) {
   TempDirectory elsewhere;
   ASSERT_EQ(ChangeDirectory(elsewhere.path()), 0);
   EXPECT_EQ(ProgramDirectory(d, "/other/place/zemta"), expected);
-}
-
-TEST(StartDirectory, IsRecordedOnceWholeAndInItsOwnCase) {
-  TempDirectory temp;
-  std::string start = temp.path() + "/" + kLongMixedName;
-  fs::create_directories(start);
-  ASSERT_GT(start.size(), 79u);
-  ASSERT_EQ(ChangeDirectory(start), 0);
-
-  Directories d;
-  EXPECT_EQ(StartDirectory(d), start);
-  ASSERT_EQ(ChangeDirectory("/"), 0);
-  EXPECT_EQ(StartDirectory(d), start);
-
-  // The recorded text leads back to the same directory.
-  ASSERT_EQ(ChangeDirectory(StartDirectory(d)), 0);
-  EXPECT_EQ(CurrentDirectory(), start);
-}
-
-TEST(StartDirectory, FallsBackToTheRootWhenTheCurrentDirectoryIsGone) {
-  TempDirectory temp;
-  std::string gone = temp.path() + "/gone";
-  fs::create_directory(gone);
-  ASSERT_EQ(ChangeDirectory(gone), 0);
-  fs::remove(gone);
-
-  Directories d;
-  EXPECT_EQ(StartDirectory(d), "/");
 }
 
 TEST(ChangeDirectory, ReturnsTheSystemErrorNumber) {

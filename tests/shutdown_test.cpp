@@ -1,12 +1,13 @@
 // The start-up layer in this test process: the program directory is current
-// during the run, and every way of ending (the normal end, Ctrl-C, a run-time
-// error stop) runs the shutdown once, which brings back the start directory
-// and then the start-up terminal mode. Each case runs in a child process,
+// during the run, and every way of ending (the normal end, Ctrl-C, an end
+// signal, a run-time error stop) runs the restore step once; an end signal
+// then ends the process by that signal. Each case runs in a child process,
 // since it changes directory and ends the process.
 #include "support/shutdown.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,28 +18,20 @@
 
 #include "console/console.h"
 #include "support/scripted_backend.h"
-#include "support/directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStartMode = 42;
-
-// Reports each mode change on the standard error stream together with the
-// directory current at that moment, so the order of the shutdown's two steps
-// shows in the child's output.
-class ModeBackend : public ScriptedBackend {
- public:
-  int GetMode() override { return kStartMode; }
-  void SetMode(int mode) override {
-    std::fprintf(stderr, "mode %d in %s\n", mode, fs::current_path().c_str());
-  }
-};
+// The restore step reports itself together with the directory current at
+// that moment, so a test sees that it ran, how often, and where.
+void Restore() { std::fprintf(stderr, "restored in %s\n", fs::current_path().c_str()); }
 
 std::string TestProgramDirectory() {
   return fs::canonical(testing::internal::GetArgvs()[0]).parent_path().string();
 }
+
+std::string RestoredLine() { return "restored in " + TestProgramDirectory() + "\n"; }
 
 class ShutdownTest : public testing::Test {
  protected:
@@ -51,15 +44,16 @@ class ShutdownTest : public testing::Test {
     fs::remove_all(start_, ignored);
   }
 
-  // In the child: starts up from the start directory with a console that
-  // lives until the end, checks that the program directory is current, then
-  // runs `end`, which must end the process.
+  // In the child: starts up from the start directory with a console whose
+  // stop is the program's, checks that the program directory is current,
+  // then runs `end`, which must end the process.
   void RunFromStart(const std::function<void(Console&)>& end) {
-    static ModeBackend backend;
+    static ScriptedBackend backend;
     static Console console;
     ConsoleInit(console, &backend);
+    console.stop = SupportExit;
     if (chdir(start_.c_str()) != 0) _exit(90);
-    SupportStartUp(console, "unused");
+    SupportStartUp(Restore, "unused");
     if (fs::current_path() != TestProgramDirectory()) {
       std::fprintf(stderr, "running in %s\n", fs::current_path().c_str());
     }
@@ -67,29 +61,20 @@ class ShutdownTest : public testing::Test {
     _exit(91);
   }
 
-  std::string RestoredLine() const {
-    return "mode " + std::to_string(kStartMode) + " in " + start_ + "\n";
-  }
-
   std::string start_;
 };
 
 }  // namespace
 
-TEST_F(ShutdownTest, NormalEndRestoresDirectoryThenMode) {
+TEST_F(ShutdownTest, NormalEndRestoresOnceInTheProgramDirectory) {
   EXPECT_EXIT(RunFromStart([](Console&) { std::exit(0); }), testing::ExitedWithCode(0),
               testing::Eq(RestoredLine()));
-  EXPECT_EXIT(RunFromStart([](Console&) { std::exit(7); }), testing::ExitedWithCode(7),
-              testing::Eq(RestoredLine()));
-}
-
-TEST_F(ShutdownTest, RunsOnceEvenWhenCalledAgain) {
   EXPECT_EXIT(RunFromStart([](Console&) {
                 SupportShutDown();
                 SupportShutDown();
-                std::exit(0);
+                SupportExit(7);
               }),
-              testing::ExitedWithCode(0), testing::Eq(RestoredLine()));
+              testing::ExitedWithCode(7), testing::Eq(RestoredLine()));
 }
 
 TEST_F(ShutdownTest, CtrlCWhileWaitingForAKeyRestores) {
@@ -100,51 +85,77 @@ TEST_F(ShutdownTest, CtrlCWhileWaitingForAKeyRestores) {
               testing::ExitedWithCode(255), testing::Eq(RestoredLine()));
 }
 
+TEST_F(ShutdownTest, EndSignalsRestoreThenEndByTheSignal) {
+  // As the console acts on SIGTERM and SIGHUP: the status 128 + the signal,
+  // which ends the process by the signal itself, handler or no handler.
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(RunFromStart([signal_number](Console& console) {
+                  signal(signal_number, [](int) {});
+                  g_console_break = 128 + signal_number;
+                  ReadKey(console);
+                }),
+                testing::KilledBySignal(signal_number), testing::Eq(RestoredLine()))
+        << signal_number;
+  }
+  // Blocked, as it would be on a helper thread's mask.
+  EXPECT_EXIT(RunFromStart([](Console&) {
+                sigset_t blocked;
+                sigemptyset(&blocked);
+                sigaddset(&blocked, SIGTERM);
+                sigprocmask(SIG_BLOCK, &blocked, nullptr);
+                SupportExit(128 + SIGTERM);
+              }),
+              testing::KilledBySignal(SIGTERM), testing::Eq(RestoredLine()));
+  // A status above 128 that is no signal is a plain status.
+  EXPECT_EXIT(RunFromStart([](Console&) { SupportExit(255); }), testing::ExitedWithCode(255),
+              testing::Eq(RestoredLine()));
+}
+
 TEST_F(ShutdownTest, RunTimeErrorRestoresThenReports) {
   EXPECT_EXIT(RunFromStart([](Console&) { RunTimeError(kRunTimeWriteError, "CloseOutput"); }),
               testing::ExitedWithCode(101),
               testing::Eq(RestoredLine() + "Runtime error 101 at CloseOutput.\n"));
-  // Three digits, leading zeros included.
-  EXPECT_EXIT(RunFromStart([](Console&) { RunTimeError(5, "WriteScreen"); }),
+  // Three digits, leading zeros included; after the shutdown, no second
+  // restore.
+  EXPECT_EXIT(RunFromStart([](Console&) {
+                SupportShutDown();
+                RunTimeError(5, "WriteScreen");
+              }),
               testing::ExitedWithCode(5),
               testing::Eq(RestoredLine() + "Runtime error 005 at WriteScreen.\n"));
 }
 
-TEST_F(ShutdownTest, RunTimeErrorAfterTheShutdownDoesNotRestoreAgain) {
-  EXPECT_EXIT(RunFromStart([](Console&) {
-                SupportShutDown();
-                RunTimeError(kRunTimeWriteError, "Present");
-              }),
-              testing::ExitedWithCode(101),
-              testing::Eq(RestoredLine() + "Runtime error 101 at Present.\n"));
-}
-
-TEST_F(ShutdownTest, StartDirectoryRemovedDuringTheRunIsARunTimeError) {
-  // The terminal mode is still restored, in the directory the program was
-  // left in, before the report.
+TEST_F(ShutdownTest, StartDirectoryRemovedDuringTheRunChangesNothing) {
   std::string start = start_;
   EXPECT_EXIT(RunFromStart([start](Console&) {
                 fs::remove(start);
                 std::exit(0);
               }),
-              testing::ExitedWithCode(ENOENT),
-              testing::Eq("mode " + std::to_string(kStartMode) + " in " + TestProgramDirectory() +
-                          "\nRuntime error 002 at SupportShutDown.\n"));
+              testing::ExitedWithCode(0), testing::Eq(RestoredLine()));
 }
 
-TEST_F(ShutdownTest, StartedInARemovedDirectoryEndsInTheRoot) {
+TEST_F(ShutdownTest, StartedInARemovedDirectory) {
   std::string start = start_;
   EXPECT_EXIT(
       {
-        static ModeBackend backend;
-        static Console console;
-        ConsoleInit(console, &backend);
         if (chdir(start.c_str()) != 0) _exit(90);
         fs::remove(start);
-        SupportStartUp(console, "unused");
+        SupportStartUp(Restore, "unused");
         std::exit(0);
       },
-      testing::ExitedWithCode(0), testing::Eq("mode 42 in /\n"));
+      testing::ExitedWithCode(0), testing::Eq(RestoredLine()));
+}
+
+TEST_F(ShutdownTest, WritesToAClosedPipeFailInsteadOfEndingTheProcess) {
+  EXPECT_EXIT(RunFromStart([](Console&) {
+                int ends[2];
+                if (pipe(ends) != 0) _exit(92);
+                close(ends[0]);
+                errno = 0;
+                bool failed = write(ends[1], "x", 1) < 0 && errno == EPIPE;
+                std::exit(failed ? 0 : 93);
+              }),
+              testing::ExitedWithCode(0), testing::Eq(RestoredLine()));
 }
 
 TEST(RunTimeError, BeforeTheStartUpOnlyReports) {

@@ -68,9 +68,12 @@ bool SameModes(const termios& a, const termios& b) {
 }
 
 // Runs in the child with SIGHUP ignored (as under nohup): keeps changing
-// the screen and presenting it. Once the terminal has gone away, a present
-// must stop the program with the run-time error of a failed write.
-[[noreturn]] void ChildPresentsUntilTheTerminalFails(const char* term, int out) {
+// the screen and presenting it. Once the terminal has gone away the backend
+// must go on without it: presents return, the backend is no longer
+// interactive and a key wait is answered at once with Enter, as without a
+// terminal. Exits 0 when all of that held, 7 when the terminal never seemed
+// to go, 8 when a key wait gave something else.
+[[noreturn]] void ChildPresentsUntilTheTerminalIsLost(const char* term, int out) {
   signal(SIGHUP, SIG_IGN);
   setenv("TERM", term, 1);
   std::unique_ptr<ConsoleBackend> backend = OpenTerminal();
@@ -79,12 +82,18 @@ bool SameModes(const termios& a, const termios& b) {
   ScreenReset(screen);
   uint8_t ready[3] = {'R', 0, 0};
   if (write(out, ready, 3) != 3) _exit(4);
+  int lost_at = -1;
   for (int i = 0; i < 200; ++i) {
     ScreenPut(screen, static_cast<uint8_t>('a' + i % 26));
     backend->Present(screen, true);
-    usleep(15000);
+    if (lost_at < 0 && !backend->Interactive()) lost_at = i;
+    if (lost_at < 0) usleep(15000);
   }
-  _exit(7);  // every present seemed to succeed
+  if (lost_at < 0) _exit(7);
+  Key key = backend->WaitForKey(screen);
+  if (key.code != 13 || key.scan != 0 || backend->KeyWaiting()) _exit(8);
+  backend->SetMode(3);
+  _exit(0);
 }
 
 class PtyChild {
@@ -242,7 +251,7 @@ const std::vector<KeyCase>& KeyCases() {
       {"full block in UTF-8", "\xe2\x96\x88", {Ch(219)}},
       {"euro sign: dropped", "\xe2\x82\xac", {}},
       {"smiley: dropped", "\xe2\x98\xba", {}},
-      {"Ctrl-Z is a key", "\x1a", {Ch(26)}},
+      {"Ctrl-Z stops the program: no key", "\x1a", {}},
       {"Ctrl-\\ is a key", "\x1c", {Ch(28)}},
       {"Ctrl-S is a key", "\x13", {Ch(19)}},
       {"Ctrl-Q is a key", "\x11", {Ch(17)}},
@@ -348,15 +357,15 @@ TEST(TerminalPty, ATooSmallTerminalShowsTheSizeNotice) {
   EXPECT_EQ(report.code, 'k');
 }
 
-TEST(TerminalPty, AFailedWriteToTheTerminalIsARunTimeError) {
-  PtyChild child("xterm-256color", ChildPresentsUntilTheTerminalFails);
+TEST(TerminalPty, ATerminalLostMidRunLeavesTheProgramHeadless) {
+  PtyChild child("xterm-256color", ChildPresentsUntilTheTerminalIsLost);
   ASSERT_TRUE(child.started());
   Report report{};
   ASSERT_TRUE(child.Next(report));
   ASSERT_EQ(report.code, 'R');
   child.WaitForOutput("a");  // presenting works while the terminal is there
   child.Close();
-  EXPECT_EQ(child.ExitStatus(), 101);
+  EXPECT_EQ(child.ExitStatus(), 0);
 }
 
 }  // namespace
