@@ -129,9 +129,10 @@ TEST(HugeMaps, AreReadInConstantMemory) {
   EXPECT_EQ(RowsIn(ReadFile(dir.File("wide.3d"))), 1);
 
   // A few MB of slack: the picture file, the map and the rows are streamed.
-  // Under AddressSanitizer its quarantine and fake stacks add some more; a
-  // map kept in memory would still stand out by far.
-#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer its quarantine and fake stacks add some more,
+  // under ThreadSanitizer the shadow of the memory touched; a map kept in
+  // memory would still stand out by far.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   const long kSlackKb = 32768;
 #else
   const long kSlackKb = 4096;

@@ -7,6 +7,12 @@
 #   e2e_start NAME COMMAND...   run COMMAND in a fresh 80x25 pane (through
 #                               e2e_wrapped: the terminal modes are saved
 #                               before and after, the exit status kept)
+#   e2e_start_line NAME LINE ARG...
+#                               the same for a line of shell text (a
+#                               pipeline, say) with ARG... as "$@"; the
+#                               wrapper's shell is $E2E_SHELL (bash unless
+#                               set; dash repairs nothing after a job dies)
+#   e2e_descendant NAME         the process id of the pane's process NAME
 #   e2e_wait_for TEXT [SECONDS] until the pane shows TEXT
 #   e2e_wait_end [SECONDS]      until COMMAND has ended; prints its status
 #   e2e_keys KEY...             tmux key names (Enter, C-c, F1, ...)
@@ -60,21 +66,28 @@ e2e_poll() {
 # goes to $e2e_work/NAME.status, `stty -a` to NAME.after, and "ENDED" is
 # printed, so tests can check the screen and modes the program left behind.
 e2e_start() {
-  e2e_session=$1
+  local name=$1
   shift
+  e2e_start_line "$name" '"$@"' "$@"
+}
+
+e2e_start_line() {
+  e2e_session=$1
+  local line=$2
+  shift 2
   local script="$e2e_work/$e2e_session.sh"
   {
     echo 'cd "$1"; shift'
     echo "echo 'SHELL SCREEN BEFORE THE PROGRAM'"
     echo "stty -a >'$e2e_work/$e2e_session.before'"
-    echo '"$@"'
+    echo "$line"
     echo "status=\$?"
     echo "stty -a >'$e2e_work/$e2e_session.after'"
     echo "echo \"ENDED \$status\""
     echo "echo \$status >'$e2e_work/$e2e_session.status'"
     echo "exec sleep 600"
   } >"$script"
-  e2e_tmux new-session -d -x 80 -y 25 -s "$e2e_session" bash "$script" "$e2e_work" "$@"
+  e2e_tmux new-session -d -x 80 -y 25 -s "$e2e_session" "${E2E_SHELL:-bash}" "$script" "$e2e_work" "$@"
 }
 
 e2e_screen() { e2e_tmux capture-pane -p -t "$e2e_session"; }
@@ -114,6 +127,22 @@ e2e_program_pid() {
   local shell
   shell=$(e2e_tmux display-message -p -t "$e2e_session" '#{pane_pid}')
   pgrep -P "$shell" | head -n 1
+}
+
+# The process id of the process named NAME among the pane's descendants
+# (the program under a pipeline or a wrapper), or nothing.
+e2e_descendant() {
+  local pids pid
+  pids=$(e2e_tmux display-message -p -t "$e2e_session" '#{pane_pid}')
+  while [ -n "$pids" ]; do
+    local next=""
+    for pid in $pids; do
+      [ "$(cat /proc/"$pid"/comm 2>/dev/null)" = "$1" ] && { echo "$pid"; return 0; }
+      next="$next $(pgrep -P "$pid" | tr '\n' ' ')"
+    done
+    pids=$(echo $next)
+  done
+  return 1
 }
 
 # True when the terminal modes after the program equal those before it.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every way of ending the program in a real terminal leaves the terminal as
 # it was found (modes, cursor, colours, the shell's screen): Ctrl-C at a key
-# prompt and during generation (status 255), SIGTERM and SIGHUP (128 + the
-# signal), and a crash signal (the signal's own end, after a restore).
+# prompt and during generation (status 255), SIGTERM and SIGHUP (death by
+# the signal: 128 + the signal in the shell), and a crash signal (the
+# signal's own end, after a restore).
 source "$(dirname "$0")/lib.sh"
 
 small="$e2e_work/SMALL.RAW"
