@@ -49,3 +49,10 @@ int Cp437FromCodePoint(char32_t code_point) {
   }
   return -1;
 }
+
+std::string Cp437ToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (unsigned char c : text) out += Cp437Glyph(c);
+  return out;
+}

@@ -18,3 +18,5 @@ char32_t Cp437CodePoint(uint8_t code);
 // Codes 32..126 map to themselves.
 int Cp437FromCodePoint(char32_t code_point);
 
+// A text of code page 437 bytes as UTF-8.
+std::string Cp437ToUtf8(const std::string& text);

@@ -95,8 +95,7 @@ void ExecuteControlSequence(Replay& r, uint8_t final) {
 // A byte read outside any escape sequence.
 inline void TextByte(Replay& r, uint8_t c, const RowSink& sink) {
   switch (c) {
-    case 7:
-      ++r.screen.bells;
+    case 7:  // the bell shows nothing
       return;
     case 8:
       if (r.screen.column > 1) --r.screen.column;
