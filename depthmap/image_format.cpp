@@ -1,0 +1,25 @@
+// Picture format detection by signature.
+#include "depthmap/image_format.h"
+
+#include <cstring>
+
+ImageFormat DetectImageFormat(const unsigned char* b, size_t n) {
+  static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n >= 8 && std::memcmp(b, kPngSignature, 8) == 0) return ImageFormat::kPng;
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return ImageFormat::kJpeg;
+  if (n >= 3 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6' &&
+      (b[2] == ' ' || b[2] == '\t' || b[2] == '\r' || b[2] == '\n' || b[2] == '#')) {
+    return ImageFormat::kNetpbm;
+  }
+  return ImageFormat::kNone;
+}
+
+const char* ImageFormatName(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::kPng: return "PNG";
+    case ImageFormat::kJpeg: return "JPEG";
+    case ImageFormat::kNetpbm: return "Netpbm";
+    case ImageFormat::kNone: break;
+  }
+  return "unknown";
+}

@@ -1,0 +1,19 @@
+// Tells the picture formats apart by their first bytes, never by a name.
+#pragma once
+
+#include <cstddef>
+
+enum class ImageFormat { kNone, kPng, kJpeg, kNetpbm };
+
+// How many first bytes the test looks at (fewer are enough for a short file).
+constexpr size_t kImageSniffLength = 8;
+
+// PNG: its 8-byte signature. JPEG: FF D8 FF. Netpbm: "P1".."P6" and a
+// blank, a line end or "#".
+ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size);
+
+inline bool LooksLikeImage(const unsigned char* bytes, size_t size) {
+  return DetectImageFormat(bytes, size) != ImageFormat::kNone;
+}
+
+const char* ImageFormatName(ImageFormat format);

@@ -1,0 +1,37 @@
+// The size and depth range of a map made for a picture: its columns, rows
+// and number of depth levels, from the picture's view width and starting
+// separation, or as the user set them.
+#pragma once
+
+#include <cstdint>
+
+// The limits of the options that set them.
+constexpr int kMinMapColumns = 1;
+constexpr int kMaxMapColumns = 255;  // the longest line a map may have
+constexpr int kMinMapRows = 1;
+constexpr int kMaxMapRows = 10000;
+constexpr int kMinMapLevels = 2;
+constexpr int kMaxMapLevels = 10;
+// Words are fitted into at most this many rows unless the rows are set.
+constexpr int kMaxTextRows = 24;
+
+struct MapSizing {
+  int view_width = 79;   // picture columns on screen, 30..80
+  int separation = 12;   // the starting separation S: 12, or the message length up to 20
+  int columns = 0;       // 0: the widest map beside the strip
+  int rows = 0;          // 0: from the picture's aspect, or from the words
+  int levels = 0;        // 0: as many as leave a separation of at least 3
+  bool invert = false;   // bright is far
+};
+
+// view_width - S - 1 unless set: the map then ends one column before the
+// row does, so the row's last depth is a blank, the far plane.
+int MapColumns(const MapSizing& sizing);
+
+// The number of levels 0..N-1: N - 1 = min(9, S - 3), at least 1, unless set.
+int MapLevels(const MapSizing& sizing);
+
+// Rows for a picture of width x height pixels: round(columns * height /
+// width / 2), a character cell being twice as tall as wide; at least 1 and
+// at most kMaxMapRows.
+int RowsForAspect(int columns, uint32_t width, uint32_t height);
