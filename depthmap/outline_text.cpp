@@ -11,7 +11,7 @@
 namespace {
 
 // Below this em width, in cells, letters can no longer be told apart.
-constexpr double kSmallestEm = 4.0;
+constexpr double kSmallestEm = 2.0;
 
 struct Ink {
   int x, y;  // cell, relative to the line's pen start and baseline
@@ -116,7 +116,7 @@ bool Fits(const Coverage& c, int max_width, int max_height) {
 }  // namespace
 
 bool RenderOutlineText(const std::string& font_path, const std::vector<std::u32string>& lines, int max_width,
-                       int max_height, Coverage& out, std::string& error, bool& font_failed) {
+                       int max_height, Coverage& out, double& em, std::string& error, bool& font_failed) {
   font_failed = true;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) {
@@ -159,5 +159,6 @@ bool RenderOutlineText(const std::string& font_path, const std::vector<std::u32s
     return false;
   }
   out = CropToInk(best);
+  em = low;
   return true;
 }

@@ -15,5 +15,6 @@
 // lines. Letters are kept apart by at least one empty column, so that each
 // stands on its own. False with the reason when the font cannot be loaded
 // or the words do not fit even when small; `font_failed` tells which.
+// `em` gets the size chosen: the em's width in cells.
 bool RenderOutlineText(const std::string& font_path, const std::vector<std::u32string>& lines, int max_width,
-                       int max_height, Coverage& out, std::string& error, bool& font_failed);
+                       int max_height, Coverage& out, double& em, std::string& error, bool& font_failed);

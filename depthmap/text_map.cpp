@@ -36,6 +36,57 @@ Coverage ShrinkToFit(const Coverage& c, int max_width, int max_height) {
   return out;
 }
 
+// One line of words broken at blanks into `count` lines of about equal
+// length; empty when there are too few words.
+std::vector<std::u32string> BreakInto(const std::u32string& line, size_t count) {
+  std::vector<std::u32string> words;
+  size_t start = 0;
+  while (start < line.size()) {
+    size_t end = line.find(U' ', start);
+    if (end == std::u32string::npos) end = line.size();
+    if (end > start) words.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  if (words.size() < count) return {};
+  size_t letters = 0;
+  for (const auto& w : words) letters += w.size() + 1;
+  const double target = static_cast<double>(letters) / count;
+  std::vector<std::u32string> lines(1);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const size_t left = words.size() - i;
+    const size_t lines_to_fill = count - lines.size();
+    bool full = !lines.back().empty() && lines.back().size() + words[i].size() / 2.0 > target;
+    if (!lines.back().empty() && lines_to_fill > 0 && (full || left == lines_to_fill)) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += U' ';
+    lines.back() += words[i];
+  }
+  return lines.size() == count ? lines : std::vector<std::u32string>{};
+}
+
+// The words as given and, for a single line, broken at blanks into two to
+// four lines: whichever lets the letters be largest.
+bool RenderLargest(const std::string& font_path, const std::vector<std::u32string>& lines, int room_width,
+                   int room_height, Coverage& out, std::string& error, bool& font_failed) {
+  double best_em = 0;
+  bool any = RenderOutlineText(font_path, lines, room_width, room_height, out, best_em, error, font_failed);
+  if (font_failed || lines.size() != 1) return any;
+  for (size_t count = 2; count <= 4; ++count) {
+    std::vector<std::u32string> broken = BreakInto(lines[0], count);
+    if (broken.empty()) break;
+    Coverage candidate;
+    double em = 0;
+    std::string ignored;
+    if (RenderOutlineText(font_path, broken, room_width, room_height, candidate, em, ignored, font_failed) &&
+        em > best_em * 1.1) {
+      out = std::move(candidate);
+      best_em = em;
+      any = true;
+    }
+  }
+  if (any) error.clear();
+  return any;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -81,13 +132,21 @@ bool TextToMap(const std::string& words, const std::string& font, const MapSizin
       return false;
     }
     letters = CropToInk(ShrinkToFit(CropToInk(RenderFigletText(figlet, lines)), room_width, room_height));
-  } else if (!RenderOutlineText(choice.path, lines, room_width, room_height, letters, error, font_failed)) {
+  } else if (!RenderLargest(choice.path, lines, room_width, room_height, letters, error, font_failed)) {
     return false;
   }
   if (letters.width == 0) {
     error = "none of its letters is in the font";
     return false;
   }
+  // A cell half covered or more is part of the letter's body, at the
+  // nearest level; the less covered cells of its edges slope down from it.
+  // Small letters, whose strokes cover no cell that much, are scaled up to
+  // their most covered cell.
+  float most = 0.0f;
+  for (float v : letters.value) most = std::max(most, v);
+  const float body = std::min(0.5f, most);
+  for (float& v : letters.value) v = std::min(1.0f, v / body);
   const int rows = sizing.rows > 0 ? sizing.rows : letters.height + 2;
   std::vector<double> coverage(static_cast<size_t>(columns) * rows, 0.0);
   const int left = 1 + (room_width - letters.width) / 2;

@@ -1,5 +1,6 @@
 // Words to a depth map: the letters raised to the nearest level, their
-// anti-aliased edges a bevel down to the far plane.
+// anti-aliased edges a bevel down to the far plane (a cell at least half
+// covered is at the nearest level, less covered ones lower).
 #pragma once
 
 #include <string>

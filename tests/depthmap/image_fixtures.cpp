@@ -1,0 +1,199 @@
+// Test picture encoders.
+#include "image_fixtures.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+uint32_t Quantize(double v, uint32_t top) { return static_cast<uint32_t>(std::lround(v * top)); }
+
+void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void PngFlush(png_structp) {}
+void PngError(png_structp, png_const_charp message) { throw std::runtime_error(message); }
+
+}  // namespace
+
+TestImage MakeImage(int width, int height, int channels, const std::function<double(int, int)>& value) {
+  TestImage image{width, height, channels, {}};
+  image.samples.reserve(static_cast<size_t>(width) * height * channels);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double v = value(x, y);
+      int colours = channels >= 3 ? 3 : 1;
+      for (int c = 0; c < colours; ++c) image.samples.push_back(v);
+      if (channels == 2 || channels == 4) image.samples.push_back(1.0);
+    }
+  }
+  return image;
+}
+
+std::string EncodePng(const TestImage& image, int colour_type, int bit_depth, bool interlaced) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, PngWrite, PngFlush);
+  png_set_IHDR(png, info, image.width, image.height, bit_depth, colour_type,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  const bool has_alpha = image.channels == 2 || image.channels == 4;
+  const uint32_t top = (1u << bit_depth) - 1;
+  std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(image.height));
+  int out_channels = 0;
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+    // Each distinct (grey, alpha) pair gets an entry.
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> index;
+    std::vector<png_color> palette;
+    std::vector<png_byte> alpha;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        uint32_t g = Quantize(image.at(x, y, 0), 255);
+        uint32_t a = has_alpha ? Quantize(image.at(x, y, image.channels - 1), 255) : 255;
+        auto [it, fresh] = index.try_emplace({g, a}, static_cast<uint32_t>(palette.size()));
+        if (fresh) {
+          palette.push_back({static_cast<png_byte>(g), static_cast<png_byte>(g), static_cast<png_byte>(g)});
+          alpha.push_back(static_cast<png_byte>(a));
+        }
+        rows[static_cast<size_t>(y)].push_back(it->second);
+      }
+    }
+    if (palette.size() > (1u << bit_depth)) throw std::runtime_error("too many colours for the palette");
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (has_alpha) png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    out_channels = 1;
+  } else {
+    out_channels = (colour_type & PNG_COLOR_MASK_COLOR ? 3 : 1) + (colour_type & PNG_COLOR_MASK_ALPHA ? 1 : 0);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        double grey = image.at(x, y, 0);
+        double a = has_alpha ? image.at(x, y, image.channels - 1) : 1.0;
+        int colours = colour_type & PNG_COLOR_MASK_COLOR ? 3 : 1;
+        for (int c = 0; c < colours; ++c) {
+          double v = image.channels >= 3 ? image.at(x, y, c) : grey;
+          rows[static_cast<size_t>(y)].push_back(Quantize(v, top));
+        }
+        if (colour_type & PNG_COLOR_MASK_ALPHA) rows[static_cast<size_t>(y)].push_back(Quantize(a, top));
+      }
+    }
+  }
+  png_write_info(png, info);
+  // Samples packed to the bit depth, most significant first.
+  std::vector<std::vector<png_byte>> packed(static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    auto& bytes = packed[static_cast<size_t>(y)];
+    const auto& samples = rows[static_cast<size_t>(y)];
+    if (bit_depth == 16) {
+      for (uint32_t s : samples) {
+        bytes.push_back(static_cast<png_byte>(s >> 8));
+        bytes.push_back(static_cast<png_byte>(s & 0xFF));
+      }
+    } else {
+      size_t bits = samples.size() * static_cast<size_t>(bit_depth);
+      bytes.assign((bits + 7) / 8, 0);
+      for (size_t i = 0; i < samples.size(); ++i) {
+        size_t bit = i * static_cast<size_t>(bit_depth);
+        bytes[bit / 8] |= static_cast<png_byte>(samples[i] << (8 - bit_depth - bit % 8));
+      }
+    }
+  }
+  (void)out_channels;
+  std::vector<png_bytep> pointers;
+  for (auto& row : packed) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::string EncodeJpeg(const TestImage& image, bool colour, int quality) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  cinfo.input_components = colour ? 3 : 1;
+  cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(image.width) * cinfo.input_components);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      for (int c = 0; c < cinfo.input_components; ++c) {
+        int source = image.channels >= 3 ? c : 0;
+        row[static_cast<size_t>(x) * cinfo.input_components + c] =
+            static_cast<JSAMPLE>(Quantize(image.at(x, y, source), 255));
+      }
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&cinfo, &pointer, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  free(buffer);
+  return out;
+}
+
+std::string EncodeNetpbm(const TestImage& image, int kind, int maxval) {
+  const bool bitmap = kind == 1 || kind == 4;
+  const bool colour = kind == 3 || kind == 6;
+  std::string out = "P" + std::to_string(kind) + "\n# made by the tests\n" + std::to_string(image.width) + " " +
+                    std::to_string(image.height) + "\n";
+  if (!bitmap) out += std::to_string(maxval) + "\n";
+  const uint32_t top = static_cast<uint32_t>(maxval);
+  for (int y = 0; y < image.height; ++y) {
+    std::vector<unsigned char> bits(static_cast<size_t>(image.width + 7) / 8, 0);
+    for (int x = 0; x < image.width; ++x) {
+      if (bitmap) {
+        bool black = image.at(x, y, 0) < 0.5;  // 1 is black
+        if (kind == 1) {
+          out += black ? "1" : "0";
+        } else if (black) {
+          bits[static_cast<size_t>(x) / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        }
+        continue;
+      }
+      for (int c = 0; c < (colour ? 3 : 1); ++c) {
+        uint32_t v = Quantize(image.at(x, y, image.channels >= 3 ? c : 0), top);
+        if (kind <= 3) {
+          out += std::to_string(v) + " ";
+        } else if (maxval > 255) {
+          out += static_cast<char>(v >> 8);
+          out += static_cast<char>(v & 0xFF);
+        } else {
+          out += static_cast<char>(v);
+        }
+      }
+    }
+    if (kind == 4) out.append(reinterpret_cast<const char*>(bits.data()), bits.size());
+    if (kind <= 3) out += "\n";
+  }
+  return out;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
