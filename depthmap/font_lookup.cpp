@@ -51,7 +51,10 @@ std::string MatchInstalledFont(const std::string& name) {
   if (!FcInit()) return {};
   std::string path;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
-  if (pattern == nullptr) return {};
+  if (pattern == nullptr) {
+    FcFini();
+    return {};
+  }
   FcChar8* wanted = nullptr;
   std::string wanted_key;
   if (FcPatternGetString(pattern, FC_FAMILY, 0, &wanted) == FcResultMatch) {
@@ -74,6 +77,9 @@ std::string MatchInstalledFont(const std::string& name) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  // One lookup a run: fontconfig's configuration and caches are let go at
+  // once (they would otherwise stay allocated to the end).
+  FcFini();
   return path;
 }
 

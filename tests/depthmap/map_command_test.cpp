@@ -1,0 +1,243 @@
+// zemta-map as a program: its options read as zemta reads them, and every
+// kind of bad input refused with one line naming the file and the reason,
+// exit status 1, and -o MAP left as it was.
+#include <png.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "depthmap/map_command_line.h"
+#include "depthmap_test_support.h"
+#include "image_fixtures.h"
+#include "support/text.h"
+
+namespace {
+
+MapCommand Parse(std::vector<std::string> arguments, bool expect_ok = true) {
+  arguments.insert(arguments.begin(), "zemta-map");
+  std::vector<const char*> argv;
+  for (const auto& a : arguments) argv.push_back(a.c_str());
+  MapCommand command;
+  std::string error;
+  bool ok = ParseMapCommandLine(static_cast<int>(argv.size()), argv.data(), command, error);
+  EXPECT_EQ(ok, expect_ok) << arguments.back() << ": " << error;
+  return command;
+}
+
+TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int columns, levels;
+  };
+  const Case cases[] = {
+      {{"in.png"}, 66, 10},
+      {{"in.png", "-w40"}, 27, 10},
+      {{"in.png", "-W40"}, 27, 10},
+      {{"in.png", "-w$32"}, 37, 10},                   // hex 50
+      {{"in.png", "-w100"}, 66, 10},                   // out of range: 79
+      {{"in.png", "-w29"}, 66, 10},
+      {{"in.png", "-w"}, 66, 10},
+      {{"in.png", "-wabc"}, 66, 10},
+      {{"in.png", "-w80", "-w30"}, 17, 10},            // the last one counts
+      {{"in.png", "-chello77"}, 71, 5},                // S = 7
+      {{"in.png", "-Chello77", "-w40"}, 32, 5},
+      {{"in.png", "-c" + std::string(25, 'x')}, 58, 10},  // S = 20 at most
+      {{"in.png", "-chello77", "-t3"}, 66, 10},        // a character set after it: S = 12 again
+      {{"in.png", "-t3", "-chello"}, 73, 3},           // S = 5: levels 0..2
+      {{"in.png", "-cab"}, 76, 2},                     // S = 2: still two levels
+      {{"in.png", "-c"}, 78, 2},                       // S = 0
+      {{"in.png", "-p3", "-s40", "-fy"}, 66, 10},      // zemta's other options change nothing
+      {{"in.png", "--columns", "20", "-w40"}, 20, 10},
+      {{"in.png", "--columns=$14", "--levels", "4"}, 20, 4},
+  };
+  for (const Case& c : cases) {
+    MapCommand command = Parse(c.arguments);
+    EXPECT_EQ(MapColumns(command.sizing), c.columns) << c.arguments.back();
+    EXPECT_EQ(MapLevels(command.sizing), c.levels) << c.arguments.back();
+    EXPECT_EQ(command.image, "in.png");
+  }
+  MapCommand text = Parse({"--text", "HI there", "--font", "standard.flf", "-o", "OUT.RAW", "--rows", "9", "--invert"});
+  EXPECT_TRUE(text.have_text);
+  EXPECT_EQ(text.text, "HI there");
+  EXPECT_EQ(text.font, "standard.flf");
+  EXPECT_EQ(text.output, "OUT.RAW");
+  EXPECT_EQ(text.sizing.rows, 9);
+  EXPECT_TRUE(text.sizing.invert);
+}
+
+TEST(MapCommandLine, NumbersAreReadByZemtasOwnRule) {
+  for (const char* text : {"40", " 40", "+40", "-40", "$28", "$ff", "$FFFFFFFF", "2147483647", "2147483648",
+                           "-2147483648", "65616", "4x", "", "$", "- 4", "0040", "$1_0", "99999999999"}) {
+    EXPECT_EQ(ReadZemtaNumber(text), ReadInteger(text)) << "'" << text << "'";
+  }
+}
+
+void ExpectRefused(const std::vector<std::string>& arguments, const std::string& names,
+                   const std::string& reason) {
+  // With -o, a map already there must stay as it was, and nothing else may
+  // be left beside it.
+  const std::string directory = ScratchDirectory() + "/refused";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directory(directory);
+  const std::string kept = directory + "/KEPT.RAW";
+  WriteBytes(kept, "0123\r\n");
+  for (bool to_file : {false, true}) {
+    std::vector<std::string> with = arguments;
+    if (to_file) {
+      with.push_back("-o");
+      with.push_back(kept);
+    }
+    RunResult run = RunMap(with);
+    EXPECT_EQ(run.status, 1) << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_EQ(run.err.rfind("zemta-map: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(names), std::string::npos) << "names " << names << ": " << run.err;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << "says " << reason << ": " << run.err;
+    EXPECT_EQ(ReadBytes(kept), "0123\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()), 1);
+  }
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string BigEndian(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A PNG that is only a signature and a header chunk of the given size.
+std::string PngHeaderOnly(uint32_t width, uint32_t height) {
+  std::string body = "IHDR" + BigEndian(width) + BigEndian(height) + std::string("\x08\x00\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + body + BigEndian(Crc32(body));
+}
+
+std::string Picture(const std::string& name, const std::string& bytes) {
+  std::string path = ScratchDirectory() + "/" + name;
+  WriteBytes(path, bytes);
+  return path;
+}
+
+double Ramp(int x, int) { return x / 63.0; }
+
+TEST(MapProgram, BadPicturesAreRefusedWithTheirNameAndReason) {
+  const std::string png = EncodePng(MakeImage(64, 64, 1, Ramp), PNG_COLOR_TYPE_GRAY, 8, false);
+  const std::string jpeg = EncodeJpeg(MakeImage(64, 64, 3, Ramp), true, 90);
+  const std::string pgm = EncodeNetpbm(MakeImage(64, 64, 1, Ramp), 5, 255);
+  std::string corrupt_png = png;
+  corrupt_png[png.size() / 2] ^= 0x55;  // inside the image data: its CRC no longer matches
+  std::string corrupt_jpeg = jpeg.substr(0, 400) + std::string(jpeg.size() - 402, '\x07') + "\xFF\xD9";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"EMPTY.PNG", "", "empty"},
+      {"TEXT.PNG", "0000\r\n0550\r\n", "not an image"},
+      {"HALF.PNG", png.substr(0, png.size() / 2), "truncated"},
+      {"NOEND.PNG", png.substr(0, png.size() - 12), "truncated"},
+      {"SIGNATURE.PNG", png.substr(0, 8), "truncated"},
+      {"CORRUPT.PNG", corrupt_png, "corrupt"},
+      {"HUGE.PNG", PngHeaderOnly(100000, 100000), "past the limit"},
+      {"WIDE.PNG", PngHeaderOnly(65536, 1), "past the limit"},
+      {"MANY.PNG", PngHeaderOnly(30000, 30000), "past the limit"},
+      {"ZERO.PNG", PngHeaderOnly(0, 10), "no pixels"},
+      {"HALF.JPG", jpeg.substr(0, jpeg.size() / 2), "truncated"},
+      {"HEADER.JPG", jpeg.substr(0, 20), "truncated"},
+      {"CORRUPT.JPG", corrupt_jpeg, "corrupt"},
+      {"HALF.PGM", pgm.substr(0, pgm.size() / 2), "truncated"},
+      {"HEAD.PGM", "P5\n64 64\n", "truncated"},
+      {"HUGE.PGM", "P5\n100000 100000\n255\n", "past the limit"},
+      {"ZERO.PGM", "P5\n0 5\n255\n", "no pixels"},
+      {"MAXVAL.PGM", "P2\n2 1\n70000\n0 1\n", "maxval"},
+      {"ABOVE.PGM", "P2\n2 1\n10\n0 11\n", "maxval"},
+      {"LETTERS.PGM", "P2\n2 1\n10\n0 x\n", "corrupt"},
+      {"SHORT.PBM", "P1\n3 2\n0 1 0\n1", "truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectRefused({Picture(c.name, c.bytes)}, c.name, c.reason);
+  }
+  ExpectRefused({ScratchDirectory() + "/NO-SUCH.PNG"}, "NO-SUCH.PNG", "No such file");
+  ExpectRefused({ScratchDirectory()}, ScratchDirectory(), "directory");
+}
+
+TEST(MapProgram, BadWordsFontsAndOptionsAreRefused) {
+  const std::string png = Picture("GOOD.PNG", EncodePng(MakeImage(64, 64, 1, Ramp), PNG_COLOR_TYPE_GRAY, 8, false));
+  const std::string not_a_font = Picture("NOTAFONT.TTF", "just some text\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string names, reason;
+  };
+  const std::vector<Case> cases = {
+      {{"--text", ""}, "--text", "empty"},
+      {{"--text", "  "}, "--text", "empty"},
+      {{"--text", std::string(300, 'M')}, "--text", "fit"},
+      {{"--text", "HI", "--font", not_a_font}, "NOTAFONT.TTF", "cannot be loaded"},
+      {{"--text", "HI", "--font", "nosuchfont.flf"}, "nosuchfont.flf", "figlet"},
+      {{"--text", "HI", "--font", "No Such Family"}, "No Such Family", "no installed font"},
+      {{"--text", "HI", "--font", ScratchDirectory() + "/missing.ttf"}, "missing.ttf", "no such font file"},
+      {{png, "--columns", "0"}, "--columns 0", "out of range"},
+      {{png, "--columns", "256"}, "--columns 256", "out of range"},
+      {{png, "--columns", "ten"}, "--columns ten", "not a number"},
+      {{png, "--rows", "0"}, "--rows 0", "out of range"},
+      {{png, "--rows=10001"}, "--rows 10001", "out of range"},
+      {{png, "--levels", "1"}, "--levels 1", "out of range"},
+      {{png, "--levels", "11"}, "--levels 11", "out of range"},
+      {{png, "--levels="}, "--levels", "not a number"},
+      {{png, "--sharpen"}, "--sharpen", "unknown option"},
+      {{png, "-x1"}, "-x1", "unknown option"},
+      {{png, png}, png, "second"},
+      {{png, "--text", "HI"}, "--text", "not both"},
+      {{"-w40"}, "picture", "no picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+    ExpectRefused(c.arguments, c.names, c.reason);
+  }
+}
+
+TEST(MapProgram, TheMapGoesToTheOutputFileWhole) {
+  const std::string png = Picture("RAMP.PNG", EncodePng(MakeImage(64, 64, 1, Ramp), PNG_COLOR_TYPE_GRAY, 8, false));
+  RunResult to_stdout = RunMap({png, "-w40"});
+  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_TRUE(to_stdout.err.empty());
+  const std::string out = ScratchDirectory() + "/OUT.RAW";
+  WriteBytes(out, "an older map, longer than the new one will be " + std::string(10000, 'x'));
+  RunResult to_file = RunMap({png, "-o", out, "-w40"});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_TRUE(to_file.out.empty());
+  EXPECT_EQ(ReadBytes(out), to_stdout.out);
+  struct stat st;
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & 0044, 0u) << "readable like any new file, not private like a temporary one";
+  // The standard input is read as well ("-"), by content.
+  RunResult piped = RunMap({"-", "-w40", "-o", out});
+  EXPECT_EQ(piped.status, 1) << "an empty standard input is no picture";
+  EXPECT_EQ(ReadBytes(out), to_stdout.out);
+}
+
+TEST(MapProgram, HelpAndWordsToAFile) {
+  RunResult help = RunMap({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--text"), std::string::npos);
+  const std::string out = ScratchDirectory() + "/WORDS.RAW";
+  RunResult words = RunMap({"--text", "HELLO", "-o", out});
+  ASSERT_EQ(words.status, 0) << words.err;
+  std::string map = ReadBytes(out);
+  EXPECT_EQ(map.find_first_not_of("0123456789\r\n"), std::string::npos);
+  EXPECT_EQ(map.substr(map.size() - 2), "\r\n");
+  EXPECT_EQ(map.find(std::string(66, '0') + "\r\n"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Speed and memory of zemta-map, printed as one table.
+#
+# On two pictures made here, an 8000x6000 grey PNG (16 bits, a soft dome
+# with fine noise, as a depth model writes) and a 4000x3000 colour JPEG
+# (a noisy colour gradient, like a photograph), it measures in one run:
+#   - zemta-map with the default options (a 66-column map): wall time and
+#     peak resident memory;
+#   - the peer: ImageMagick's convert IN -colorspace Gray -resize 66x25!
+#     OUT.pgm on the same file, the nearest standard tool doing the same
+#     reduction.
+# Every figure is the median of BENCH_RUNS rounds (default 5) after one
+# warm-up round; each command is timed right after an untimed run of the
+# same command, and each ratio is the median of the rounds' ratios.
+#
+# Environment: ZEMTA_MAP (default $BUILD/zemta-map, BUILD being make's build
+# directory, default build), BENCH_RUNS, BENCH_KEEP=1 keeps the directory.
+set -euo pipefail
+export LC_ALL=C
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+map=$(realpath "${ZEMTA_MAP:-$root/${BUILD:-build}/zemta-map}")
+runs=${BENCH_RUNS:-5}
+
+# ImageMagick is the peer and makes the pictures; GNU time reads the memory.
+bash "$root/scripts/setup.sh" imagemagick time
+[ -x "$map" ] || { echo "bench: no program at $map (make build first)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zemta-map-bench-XXXXXX")
+cleanup() { if [ "${BENCH_KEEP:-0}" = 1 ]; then echo "bench: kept $work"; else rm -rf "$work"; fi; }
+trap cleanup EXIT
+
+echo "bench: making the pictures in $work" >&2
+# ImageMagick's own memory and disk limits would slow the peer with a disk
+# cache on a small machine; they are raised for both the making and the runs.
+export MAGICK_MEMORY_LIMIT=4GiB MAGICK_MAP_LIMIT=4GiB MAGICK_AREA_LIMIT=4GP MAGICK_DISK_LIMIT=16GiB
+convert -size 800x600 radial-gradient:white-black -resize 8000x6000! \
+  -attenuate 0.15 +noise Gaussian -colorspace Gray -depth 16 "$work/depth.png"
+convert -size 400x300 gradient:orange-navy -resize 4000x3000! -attenuate 0.5 +noise Gaussian \
+  -quality 90 "$work/photo.jpg"
+identify "$work/depth.png" "$work/photo.jpg" >&2
+
+run_quiet() {  # command...
+  if ! "$@" >"$work/out" 2>"$work/stderr"; then
+    echo "bench: failed: $*" >&2
+    cat "$work/stderr" >&2
+    exit 1
+  fi
+}
+
+# Sets WALL to the seconds of a run that follows an untimed one.
+measure() {
+  run_quiet "$@"
+  local t0=$EPOCHREALTIME
+  run_quiet "$@"
+  local t1=$EPOCHREALTIME
+  WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+}
+
+# Sets RSS (KiB) from GNU time, in a run of its own.
+peak_memory() {
+  run_quiet /usr/bin/time -f %M -o "$work/rss" "$@"
+  RSS=$(tail -n 1 "$work/rss")
+}
+
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    if (NR % 2) printf "%.6f", v[(NR + 1) / 2]; else printf "%.6f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
+
+declare -A ours peers ratios memory
+for picture in depth.png photo.jpg; do
+  ours[$picture]="" peers[$picture]="" ratios[$picture]="" memory[$picture]=""
+done
+echo "bench: $map, $runs rounds after a warm-up" >&2
+for round in $(seq 0 "$runs"); do
+  for picture in depth.png photo.jpg; do
+    measure "$map" "$work/$picture" -o "$work/map.raw"; z=$WALL
+    peak_memory "$map" "$work/$picture" -o "$work/map.raw"; z_rss=$RSS
+    measure convert "$work/$picture" -colorspace Gray -resize '66x25!' "$work/peer.pgm"; p=$WALL
+    # The first round warms up and is not counted.
+    [ "$round" -eq 0 ] && continue
+    ours[$picture]+=" $z" peers[$picture]+=" $p" ratios[$picture]+=" $(ratio "$z" "$p")"
+    memory[$picture]+=" $z_rss"
+  done
+done
+
+status() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "MISSED") }'; }
+printf '\nzemta-map: %s rounds, medians\n' "$runs"
+printf '%-30s %12s %12s %10s %10s  %s\n' measure zemta-map convert ratio target status
+for picture in depth.png photo.jpg; do
+  case $picture in
+    depth.png) name="8000x6000 PNG (16-bit grey)" ;;
+    photo.jpg) name="4000x3000 JPEG (colour)" ;;
+  esac
+  # shellcheck disable=SC2086
+  z=$(median ${ours[$picture]}); p=$(median ${peers[$picture]}); r=$(median ${ratios[$picture]})
+  # shellcheck disable=SC2086
+  m=$(median ${memory[$picture]})
+  mib=$(awk -v k="$m" 'BEGIN { printf "%.1f", k / 1024 }')
+  printf '%-30s %11.3fs %11.3fs %10.3f %10s  %s\n' "$name time" "$z" "$p" "$r" "<= 0.5" "$(status "$r" 0.5)"
+  printf '%-30s %12s %12s %10s %10s  %s\n' "$name peak RSS" "$mib MiB" "" "" "< 64 MiB" \
+    "$(awk -v m="$mib" 'BEGIN { print (m < 64 ? "met" : "MISSED") }')"
+done
