@@ -75,6 +75,13 @@ bool Decode(PngJob& job, png_structp png, png_infop info) {
   png_set_read_fn(png, &job, OnRead);
   // The size limits are this program's own, tested below with a reason.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  // Of the chunks beside the image only the transparency matters here; the
+  // others (text, colour profiles, ...) are skipped unread, so that a chunk
+  // claiming a huge length never makes libpng set memory aside for it.
+  static const png_byte kKept[] = "tRNS";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kKept, 1);
+  png_set_chunk_malloc_max(png, 1 << 20);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, colour_type = 0, interlace = 0;
