@@ -3,7 +3,9 @@
 // under several terminal descriptions; Ctrl-C and the keys the line
 // discipline would take reach the program; a resize too small shows the size
 // notice; SIGTERM wakes a key wait, and giving the terminal back restores
-// its modes exactly.
+// its modes exactly; a terminal that is lost leaves the backend headless,
+// and one that stops reading keeps neither the restore nor the program's
+// end waiting for more than the watchdog's two seconds.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,8 +14,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +102,59 @@ bool SameModes(const termios& a, const termios& b) {
   _exit(0);
 }
 
+// Runs in the child: a screen presented, a second frame put off by the
+// rate limit, then the terminal's output queue filled up by a write of its
+// own that does not wait, as a terminal that has stopped reading leaves it.
+// Giving the terminal back must then end within a few seconds all the same,
+// and leave the backend headless. Reports the milliseconds the restore took
+// (code 'T', the count in units of 50 ms as scan) and whether the backend is
+// still interactive (flag).
+[[noreturn]] void ChildRestoresOnAStalledTerminal(const char* term, int out) {
+  setenv("TERM", term, 1);
+  std::unique_ptr<ConsoleBackend> backend = OpenTerminal();
+  if (!backend) _exit(3);
+  Screen screen;
+  ScreenReset(screen);
+  ScreenPut(screen, 'a');
+  backend->Present(screen, true);
+  ScreenPut(screen, 'b');
+  backend->Present(screen, false);  // within the frame gap: pending
+  int tty = open("/dev/tty", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) _exit(5);
+  char fill[4096];
+  std::memset(fill, 'x', sizeof fill);
+  while (write(tty, fill, sizeof fill) > 0 || errno == EINTR) {
+  }
+  if (errno != EAGAIN) _exit(6);
+  auto start = std::chrono::steady_clock::now();
+  backend->SetMode(3);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  uint8_t record[3] = {'T', static_cast<uint8_t>(std::min<long>(took.count() / 50, 255)),
+                       static_cast<uint8_t>(backend->Interactive() ? 1 : 0)};
+  if (write(out, record, 3) != 3) _exit(4);
+  _exit(0);
+}
+
+// Runs in the child: the built program drawing a picture from an endless
+// map (a `yes` at its standard input) on the terminal.
+[[noreturn]] void ChildRunsTheProgramOnAnEndlessMap(const char* term, int) {
+  setenv("TERM", term, 1);
+  int map[2];
+  if (pipe(map) != 0) _exit(5);
+  if (fork() == 0) {
+    dup2(map[1], STDOUT_FILENO);
+    close(map[0]);
+    execlp("yes", "yes", "0000111122223333", static_cast<char*>(nullptr));
+    _exit(6);
+  }
+  dup2(map[0], STDIN_FILENO);
+  close(map[1]);
+  std::string output = "/tmp/zemta-stalled-" + std::to_string(getpid()) + ".3D";
+  execl(ZEMTA_BINARY, ZEMTA_BINARY, "/dev/stdin", output.c_str(), static_cast<char*>(nullptr));
+  _exit(7);
+}
+
 class PtyChild {
  public:
   explicit PtyChild(const char* term,
@@ -136,6 +195,8 @@ class PtyChild {
 
   void Signal(int signal_number) { kill(pid_, signal_number); }
 
+  pid_t pid() const { return pid_; }
+
   void Resize(int rows, int columns) {
     winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
     ioctl(master_, TIOCSWINSZ, &size);
@@ -165,6 +226,37 @@ class PtyChild {
       }
     }
     return false;
+  }
+
+  // The next report, leaving the terminal's output unread.
+  bool NextLeavingTheTerminal(Report& report, int timeout_ms) {
+    pollfd p = {results_, POLLIN, 0};
+    uint8_t record[3];
+    size_t got = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (got < 3 && std::chrono::steady_clock::now() < deadline) {
+      if (poll(&p, 1, 50) <= 0) continue;
+      ssize_t n = read(results_, record + got, 3 - got);
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+    }
+    if (got < 3) return false;
+    report = {record[0], record[1], record[2]};
+    return true;
+  }
+
+  // The child's wait status once it has ended, or -1 after `timeout_ms`.
+  int WaitStatus(int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      usleep(20000);
+    }
+    return -1;
   }
 
   // Reads until the terminal output holds `text`.
@@ -366,6 +458,47 @@ TEST(TerminalPty, ATerminalLostMidRunLeavesTheProgramHeadless) {
   child.WaitForOutput("a");  // presenting works while the terminal is there
   child.Close();
   EXPECT_EQ(child.ExitStatus(), 0);
+}
+
+// Whether the process is blocked in a write, as on a terminal that takes
+// no more output.
+bool BlockedWriting(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number;
+  syscall >> number;
+  return number == "1";
+}
+
+TEST(TerminalPty, GivingBackAStalledTerminalGivesUpAfterTheWatchdog) {
+  PtyChild child("xterm-256color", ChildRestoresOnAStalledTerminal);
+  ASSERT_TRUE(child.started());
+  Report report{};
+  ASSERT_TRUE(child.NextLeavingTheTerminal(report, 8000)) << "the restore never ended";
+  ASSERT_EQ(report.code, 'T');
+  EXPECT_LE(report.scan * 50, 4000) << "the restore took " << report.scan * 50 << " ms";
+  EXPECT_EQ(report.flag, 0) << "the terminal given up, the backend is still interactive";
+  int status = child.WaitStatus(3000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(TerminalPty, SigtermEndsTheProgramOnATerminalThatNeverReads) {
+  PtyChild child("xterm-256color", ChildRunsTheProgramOnAnEndlessMap);
+  ASSERT_TRUE(child.started());
+  // The picture fills the terminal's queue until the program's writes wait.
+  bool blocked = false;
+  for (int i = 0; i < 200 && !blocked; ++i) {
+    usleep(50000);
+    blocked = BlockedWriting(child.pid());
+  }
+  ASSERT_TRUE(blocked) << "the program never waited on the terminal";
+  auto start = std::chrono::steady_clock::now();
+  child.Signal(SIGTERM);
+  int status = child.WaitStatus(8000);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  ASSERT_NE(status, -1) << "still running 8 s after SIGTERM";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_LT(took.count(), 5000);
 }
 
 }  // namespace
