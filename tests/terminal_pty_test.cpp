@@ -460,6 +460,16 @@ TEST(TerminalPty, ATerminalLostMidRunLeavesTheProgramHeadless) {
   EXPECT_EQ(child.ExitStatus(), 0);
 }
 
+// ThreadSanitizer holds a signal back while the thread it lands on is
+// blocked in a write, to run its handler once the call returns: on a
+// terminal that never takes the write, the watchdog would never run.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_THREAD_SANITIZER() \
+  GTEST_SKIP() << "ThreadSanitizer defers the watchdog's signal past a blocked write"
+#else
+#define SKIP_UNDER_THREAD_SANITIZER() static_cast<void>(0)
+#endif
+
 // Whether the process is blocked in a write, as on a terminal that takes
 // no more output.
 bool BlockedWriting(pid_t pid) {
@@ -470,6 +480,7 @@ bool BlockedWriting(pid_t pid) {
 }
 
 TEST(TerminalPty, GivingBackAStalledTerminalGivesUpAfterTheWatchdog) {
+  SKIP_UNDER_THREAD_SANITIZER();
   PtyChild child("xterm-256color", ChildRestoresOnAStalledTerminal);
   ASSERT_TRUE(child.started());
   Report report{};
@@ -482,6 +493,7 @@ TEST(TerminalPty, GivingBackAStalledTerminalGivesUpAfterTheWatchdog) {
 }
 
 TEST(TerminalPty, SigtermEndsTheProgramOnATerminalThatNeverReads) {
+  SKIP_UNDER_THREAD_SANITIZER();
   PtyChild child("xterm-256color", ChildRunsTheProgramOnAnEndlessMap);
   ASSERT_TRUE(child.started());
   // The picture fills the terminal's queue until the program's writes wait.
