@@ -1,17 +1,16 @@
-// Terminal key codes and escape sequences to PC keys.
+// Terminal bytes to PC keys: the sequence tables, the escape delay and the
+// decoding of held bytes.
 #include "console/key_decoder.h"
 
-#include <curses.h>
-
-#include <iterator>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 
 #include "console/cp437.h"
 
 namespace {
 
-// Far above KEY_MAX and above the few hundred codes ncurses hands out to the
-// extended keys of a terminal description.
-constexpr int kPrivateBase = KEY_MAX + 0x400;
+constexpr uint8_t kEsc = 27;
 
 // The keys the PC keyboard has in four forms: plain, with Shift, with Alt
 // and with Ctrl. A 0 means that form gives no key.
@@ -83,31 +82,6 @@ constexpr TildeKey kTildeKeys[] = {
     {23, kF11},  {24, kF12},
 };
 
-// ncurses' fixed key codes.
-struct FixedKey {
-  int code;
-  uint8_t scan;
-};
-constexpr FixedKey kFixedKeys[] = {
-    {KEY_UP, 72},        {KEY_DOWN, 80},      {KEY_LEFT, 75},       {KEY_RIGHT, 77},
-    {KEY_HOME, 71},      {KEY_END, 79},       {KEY_PPAGE, 73},      {KEY_NPAGE, 81},
-    {KEY_IC, 82},        {KEY_DC, 83},        {KEY_BTAB, 15},
-    // The keypad's corners, and the names some terminals give Home and End.
-    {KEY_A1, 71},        {KEY_A3, 73},        {KEY_C1, 79},         {KEY_C3, 81},
-    {KEY_FIND, 71},      {KEY_SELECT, 79},
-    // Shifted keys: the PC gives the plain scan code.
-    {KEY_SR, 72},        {KEY_SF, 80},        {KEY_SLEFT, 75},      {KEY_SRIGHT, 77},
-    {KEY_SHOME, 71},     {KEY_SEND, 79},      {KEY_SIC, 82},        {KEY_SDC, 83},
-    {KEY_SPREVIOUS, 73}, {KEY_SNEXT, 81},
-};
-
-constexpr KeyCapability kCapabilityKeys[] = {
-    {"kUP5", 141}, {"kDN5", 145}, {"kRIT5", 116}, {"kLFT5", 115}, {"kHOM5", 119},
-    {"kEND5", 117}, {"kIC5", 146}, {"kDC5", 147}, {"kPRV5", 132}, {"kNXT5", 118},
-    {"kUP3", 152}, {"kDN3", 160}, {"kRIT3", 157}, {"kLFT3", 155}, {"kHOM3", 151},
-    {"kEND3", 159}, {"kIC3", 162}, {"kDC3", 163}, {"kPRV3", 153}, {"kNXT3", 161},
-};
-
 // Function keys F13 and up, as xterm numbers them: F13..F24 are Shift-F1..F12,
 // F25..F36 Ctrl-F1..F12, F37..F48 Ctrl-Shift, F49..F60 Alt-F1..F12.
 bool FunctionKeyScan(int number, uint8_t& scan) {
@@ -122,12 +96,131 @@ bool FunctionKeyScan(int number, uint8_t& scan) {
 
 std::string Escape(const std::string& rest) { return "\033" + rest; }
 
+// The terminal description's names for keys with no modifier or Shift.
+struct NamedKey {
+  const char* name;
+  uint8_t scan;
+  uint8_t code;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"kcuu1", 72, 0}, {"kcud1", 80, 0}, {"kcub1", 75, 0}, {"kcuf1", 77, 0},
+    {"khome", 71, 0}, {"kend", 79, 0},  {"kpp", 73, 0},   {"knp", 81, 0},
+    {"kich1", 82, 0}, {"kdch1", 83, 0}, {"kcbt", 15, 0},
+    // The keypad's corners, and the names some terminals give Home and End.
+    {"ka1", 71, 0},   {"ka3", 73, 0},   {"kc1", 79, 0},   {"kc3", 81, 0},
+    {"kfnd", 71, 0},  {"kslt", 79, 0},
+    // Shifted keys: the PC gives the plain scan code.
+    {"kri", 72, 0},   {"kind", 80, 0},  {"kLFT", 75, 0},  {"kRIT", 77, 0},
+    {"kHOM", 71, 0},  {"kEND", 79, 0},  {"kIC", 82, 0},   {"kDC", 83, 0},
+    {"kPRV", 73, 0},  {"kNXT", 81, 0},
+    // Ctrl and Alt forms of the cursor and editing keys.
+    {"kUP5", 141, 0}, {"kDN5", 145, 0}, {"kRIT5", 116, 0}, {"kLFT5", 115, 0}, {"kHOM5", 119, 0},
+    {"kEND5", 117, 0}, {"kIC5", 146, 0}, {"kDC5", 147, 0}, {"kPRV5", 132, 0}, {"kNXT5", 118, 0},
+    {"kUP3", 152, 0}, {"kDN3", 160, 0}, {"kRIT3", 157, 0}, {"kLFT3", 155, 0}, {"kHOM3", 151, 0},
+    {"kEND3", 159, 0}, {"kIC3", 162, 0}, {"kDC3", 163, 0}, {"kPRV3", 153, 0}, {"kNXT3", 161, 0},
+    // Keys with a character.
+    {"kent", 0, 13},  {"kbs", 0, 8},
+};
+
+// A well-formed control sequence at the start of `bytes` (which starts with
+// Esc): its length; 0 when the bytes are no control sequence; -1 when they
+// may still become one. CSI is Esc [, parameter bytes, intermediate bytes
+// and a final byte; SS3 is Esc O and one byte.
+constexpr size_t kLongestSequence = 64;
+
+int ControlSequenceLength(const std::string& bytes) {
+  if (bytes.size() < 2) return -1;
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes[1] == 'O') {
+    if (bytes.size() < 3) return -1;
+    return at(2) >= 0x20 && at(2) <= 0x7E ? 3 : 0;
+  }
+  if (bytes[1] != '[') return 0;
+  size_t i = 2;
+  while (i < bytes.size() && at(i) >= 0x30 && at(i) <= 0x3F) ++i;
+  while (i < bytes.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
+  if (i == bytes.size()) {
+    // A run of parameters that never ends is swallowed as it stands.
+    return i >= kLongestSequence ? static_cast<int>(i) : -1;
+  }
+  return at(i) >= 0x40 && at(i) <= 0x7E ? static_cast<int>(i + 1) : 0;
+}
+
+// The length of the UTF-8 character that starts with `lead`, 0 for a byte
+// that starts none.
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The code point of a complete UTF-8 character, or -1 when it is malformed
+// (a bad continuation byte, an over-long form, a surrogate).
+long Utf8Decode(const std::string& bytes, size_t length) {
+  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+  long code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+  for (size_t k = 1; k < length; ++k) {
+    unsigned char c = static_cast<unsigned char>(bytes[k]);
+    if ((c & 0xC0) != 0x80) return -1;
+    code = (code << 6) | (c & 0x3F);
+  }
+  const long smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return -1;
+  return code;
+}
+
+// Longer key strings than this are left out of the table.
+constexpr size_t kLongestKey = 32;
+
+Key SequenceKey(const KeySequence& s) { return s.code != 0 ? Key{s.code, 0} : Key{0, s.scan}; }
+
+// How the held bytes stand against the table: the longest sequence they
+// start with, and whether they are the start of a longer one.
+struct Match {
+  const KeySequence* longest = nullptr;
+  bool more = false;
+};
+
+// The table is sorted by text (KeyDecoderStart), so both questions are
+// binary searches.
+Match Lookup(const std::vector<KeySequence>& table, const std::string& bytes) {
+  const auto before = [](const KeySequence& s, const std::string& text) { return s.text < text; };
+  Match m;
+  auto next = std::lower_bound(table.begin(), table.end(), bytes, before);
+  if (next != table.end() && next->text == bytes) ++next;
+  if (next != table.end() && next->text.size() > bytes.size() &&
+      next->text.compare(0, bytes.size(), bytes) == 0) {
+    m.more = true;
+  }
+  for (size_t length = std::min(bytes.size(), kLongestKey); length >= 2; --length) {
+    const std::string start = bytes.substr(0, length);
+    auto at = std::lower_bound(table.begin(), table.end(), start, before);
+    if (at != table.end() && at->text == start) {
+      m.longest = &*at;
+      break;
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
-int KeyDecoderPrivateCode(uint8_t scan) { return kPrivateBase + scan; }
-
 std::vector<KeyCapability> KeyDecoderCapabilities() {
-  return std::vector<KeyCapability>(std::begin(kCapabilityKeys), std::end(kCapabilityKeys));
+  std::vector<KeyCapability> out;
+  for (const NamedKey& k : kNamedKeys) out.push_back({k.name, k.scan, k.code});
+  // kf1 .. kf60; the names must outlive the list.
+  static const std::vector<std::string> kFunctionNames = [] {
+    std::vector<std::string> names;
+    for (int n = 1; n <= 60; ++n) names.push_back("kf" + std::to_string(n));
+    return names;
+  }();
+  for (int n = 1; n <= 60; ++n) {
+    uint8_t scan = 0;
+    FunctionKeyScan(n, scan);
+    out.push_back({kFunctionNames[static_cast<size_t>(n - 1)].c_str(), scan, 0});
+  }
+  return out;
 }
 
 std::vector<KeySequence> KeyDecoderSequences() {
@@ -165,40 +258,17 @@ std::vector<KeySequence> KeyDecoderSequences() {
     out.push_back({Escape(std::string("[") + rxvt_letters[i]), kForms[rxvt_keys[i]].shift});
   }
   out.push_back({Escape("[Z"), 15});  // Shift-Tab
+  // The application keypad: Enter, digits and operators as their characters.
+  out.push_back({Escape("OM"), 0, 13});
+  const char keypad[] = "pqrstuvwxyjklmnoX";
+  const char typed[] = "0123456789*+,-./=";
+  for (int i = 0; keypad[i] != 0; ++i) {
+    out.push_back({Escape(std::string("O") + keypad[i]), 0, static_cast<uint8_t>(typed[i])});
+  }
   return out;
 }
 
-bool KeyDecode(bool is_key_code, uint32_t value, Key& key) {
-  if (is_key_code) {
-    int code = static_cast<int>(value);
-    if (code >= kPrivateBase && code < kPrivateBase + 256) {
-      uint8_t scan = static_cast<uint8_t>(code - kPrivateBase);
-      if (scan == 0) return false;
-      key = Key{0, scan};
-      return true;
-    }
-    if (code == KEY_BACKSPACE) {
-      key = Key{8, 0};
-      return true;
-    }
-    if (code == KEY_ENTER) {
-      key = Key{13, 0};
-      return true;
-    }
-    if (code >= KEY_F(1) && code <= KEY_F(60)) {
-      uint8_t scan = 0;
-      if (!FunctionKeyScan(code - KEY_F0, scan) || scan == 0) return false;
-      key = Key{0, scan};
-      return true;
-    }
-    for (const FixedKey& k : kFixedKeys) {
-      if (k.code == code) {
-        key = Key{0, k.scan};
-        return true;
-      }
-    }
-    return false;
-  }
+bool KeyFromCharacter(uint32_t value, Key& key) {
   if (value == 127) {
     key = Key{8, 0};  // DEL: what most terminals send for Backspace
     return true;
@@ -216,3 +286,109 @@ bool KeyDecode(bool is_key_code, uint32_t value, Key& key) {
   key = Key{static_cast<uint8_t>(code), 0};
   return true;
 }
+
+int KeyDecoderEscapeDelay(const char* setting) {
+  if (setting == nullptr || *setting == 0) return kDefaultEscapeDelayMs;
+  char* end = nullptr;
+  long value = std::strtol(setting, &end, 10);
+  if (*end != 0 || value < 0 || value > 10000) return kDefaultEscapeDelayMs;
+  return static_cast<int>(value);
+}
+
+void KeyDecoderStart(KeyDecoder& d, const std::vector<KeySequence>& sequences,
+                     int escape_delay_ms) {
+  std::map<std::string, KeySequence> by_text;
+  for (const KeySequence& s : sequences) {
+    if (s.text.size() >= 2 && s.text.size() <= kLongestKey && s.text[0] == static_cast<char>(kEsc)) {
+      by_text[s.text] = s;
+    }
+  }
+  d.sequences.clear();
+  for (auto& [text, s] : by_text) d.sequences.push_back(s);
+  d.escape_delay_ms = escape_delay_ms;
+  d.pending.clear();
+  d.last_byte_ms = 0;
+}
+
+void KeyDecoderFeed(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t now_ms) {
+  if (count == 0) return;
+  d.pending.append(reinterpret_cast<const char*>(bytes), count);
+  d.last_byte_ms = now_ms;
+}
+
+bool KeyDecoderNext(KeyDecoder& d, uint64_t now_ms, Key& key) {
+  const bool timed_out = now_ms >= d.last_byte_ms + static_cast<uint64_t>(d.escape_delay_ms);
+  std::string& p = d.pending;
+  while (!p.empty()) {
+    const unsigned char first = static_cast<unsigned char>(p[0]);
+    if (first == kEsc) {
+      if (p.size() == 1) {
+        if (!timed_out) return false;  // a sequence may still follow
+        p.erase(0, 1);
+        key = Key{kEsc, 0};
+        return true;
+      }
+      Match m = Lookup(d.sequences, p);
+      if (m.more && !timed_out) return false;
+      if (m.longest != nullptr) {
+        Key found = SequenceKey(*m.longest);
+        p.erase(0, m.longest->text.size());
+        if (found.code == 0 && found.scan == 0) continue;  // a key the PC lacks
+        key = found;
+        return true;
+      }
+      int length = ControlSequenceLength(p);
+      if (length < 0 && !timed_out) return false;
+      // A sequence cut short after its parameters began is line noise, not
+      // typing: dropped whole. Esc [ alone is Alt held with [.
+      if (length < 0 && p.size() > 2) length = static_cast<int>(p.size());
+      if (length > 0) {
+        p.erase(0, static_cast<size_t>(length));  // no key of the table
+        continue;
+      }
+      // Esc before Esc: the first was a key of its own. Before anything
+      // else: Alt held with that key, which arrives alone.
+      p.erase(0, 1);
+      if (static_cast<unsigned char>(p[0]) == kEsc) {
+        key = Key{kEsc, 0};
+        return true;
+      }
+      continue;
+    }
+    if (first >= 0x80) {
+      size_t length = Utf8Length(first);
+      if (length == 0) {
+        p.erase(0, 1);  // no character starts with this byte
+        continue;
+      }
+      if (p.size() < length) {
+        bool broken = false;
+        for (size_t k = 1; k < p.size(); ++k) {
+          if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) broken = true;
+        }
+        if (!broken && !timed_out) return false;  // the rest is on its way
+        p.erase(0, 1);
+        continue;
+      }
+      long code = Utf8Decode(p, length);
+      if (code < 0) {
+        p.erase(0, 1);
+        continue;
+      }
+      p.erase(0, length);
+      if (KeyFromCharacter(static_cast<uint32_t>(code), key)) return true;
+      continue;
+    }
+    p.erase(0, 1);
+    if (KeyFromCharacter(first, key)) return true;
+  }
+  return false;
+}
+
+int KeyDecoderWait(const KeyDecoder& d, uint64_t now_ms) {
+  if (d.pending.empty()) return -1;
+  uint64_t due = d.last_byte_ms + static_cast<uint64_t>(d.escape_delay_ms);
+  return now_ms >= due ? 0 : static_cast<int>(due - now_ms);
+}
+
+void KeyDecoderClear(KeyDecoder& d) { d.pending.clear(); }

@@ -8,9 +8,11 @@
 // the terminal: during long work a frame at most every 30 ms, for prompts and
 // boxes at most every 10 ms, and always before a key wait.
 //
-// Keys are read without blocking and waited for with poll() on the terminal
-// and on the signal wake-up pipe, so that Ctrl-C, SIGTERM, SIGHUP and a
-// resize are seen at once.
+// Keys are read as bytes straight from the terminal, without blocking, and
+// turned into PC keys by the key decoder on the program's clock; they are
+// waited for with poll() on the terminal and on the signal wake-up pipe, so
+// that Ctrl-C, SIGTERM, SIGHUP and a resize are seen at once. ncurses reads
+// nothing.
 //
 // A terminal that goes away during the run (a write fails, the line hangs
 // up while SIGHUP is ignored, as under nohup) is lost, not fatal: from then
@@ -44,7 +46,6 @@
 
 namespace {
 
-constexpr int kEscapeDelayMs = 25;
 constexpr uint64_t kFrameGapUs = 30000;   // long work: about 33 frames a second
 constexpr uint64_t kPromptGapUs = 10000;  // boxes and prompts: seen at once
 constexpr const char* kSizeNotice = "Please make this terminal at least 80 columns by 25 rows.";
@@ -113,7 +114,7 @@ class TerminalBackend : public ConsoleBackend {
 
  private:
   void SetUpColours();
-  void BindKeys();
+  void StartDecoder();
   std::string RestoreText() const;
   void Resume();
   void Restore();
@@ -125,6 +126,7 @@ class TerminalBackend : public ConsoleBackend {
   void TakeResize();
   bool TerminalHungUp() const;
   void HangUp();
+  void Drain();
   int ReadOne(Key& key);
   void Block();
 
@@ -147,6 +149,7 @@ class TerminalBackend : public ConsoleBackend {
   short cell_pairs_[256] = {};
   uint8_t front_chars_[kScreenRows][kScreenColumns] = {};
   uint8_t front_attrs_[kScreenRows][kScreenColumns] = {};
+  KeyDecoder decoder_;
   std::optional<Key> waiting_;  // read by KeyWaiting, owed to the next key wait
   HeadlessBackend headless_;    // answers for the terminal once it is lost
 };
@@ -165,9 +168,8 @@ bool TerminalBackend::Start() {
   // ncurses would put off drawing while keys wait to be read; a person
   // typing ahead must still see the picture grow.
   typeahead(-1);
-  set_escdelay(kEscapeDelayMs);
   SetUpColours();
-  BindKeys();
+  StartDecoder();
   curs_set(1);
 
   // Ctrl-C must raise SIGINT even while the program reads no keys, so ISIG
@@ -242,27 +244,16 @@ void TerminalBackend::SetUpColours() {
   }
 }
 
-// Binds the escape sequences of the usual terminals, and the terminal's own
-// sequences for modified keys, to private codes that carry PC scan codes.
-void TerminalBackend::BindKeys() {
-  // Single control bytes are keys of their own on the PC (the Linux
-  // console's description calls Ctrl-Z "suspend"); Esc stays, as the start
-  // of every sequence.
-  for (int byte = 1; byte < 128; byte = byte == 31 ? 127 : byte + 1) {
-    if (byte == 27) continue;
-    char text[2] = {static_cast<char>(byte), 0};
-    if (key_defined(text) > 0) define_key(text, 0);
-  }
-  for (const KeySequence& s : KeyDecoderSequences()) {
-    define_key(s.text.c_str(), 0);  // forget what the description calls it
-    define_key(s.text.c_str(), KeyDecoderPrivateCode(s.scan));
-  }
+// The key decoder reads the usual sequences of xterm-like terminals, the
+// Linux console and rxvt, and the key strings of the terminal's own
+// description, which win where the two differ.
+void TerminalBackend::StartDecoder() {
+  std::vector<KeySequence> table = KeyDecoderSequences();
   for (const KeyCapability& k : KeyDecoderCapabilities()) {
     std::string text = Capability(k.name);
-    if (text.empty()) continue;
-    define_key(text.c_str(), 0);
-    define_key(text.c_str(), KeyDecoderPrivateCode(k.scan));
+    if (!text.empty()) table.push_back({text, k.scan, k.code});
   }
+  KeyDecoderStart(decoder_, table, KeyDecoderEscapeDelay(std::getenv("ESCDELAY")));
 }
 
 // What a crash writes to leave the program's screen: colours and attributes
@@ -439,24 +430,30 @@ void TerminalBackend::HangUp() {
   if (g_console_break <= 128) g_console_break = 128 + SIGHUP;
 }
 
-// Reads one key without waiting: 1 with a key, 0 when none is there, -1
-// when something was read that is no key (read again).
-int TerminalBackend::ReadOne(Key& key) {
-  wint_t value = 0;
-  int status = wget_wch(stdscr, &value);
-  if (status == ERR) return 0;
-  bool is_key_code = status == KEY_CODE_YES;
-  if (is_key_code && value == KEY_RESIZE) {
-    resize_pending_ = true;
-    return -1;
+// Hands every byte the terminal holds to the decoder, without waiting.
+void TerminalBackend::Drain() {
+  for (;;) {
+    pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return;
+    uint8_t bytes[256];
+    ssize_t n = read(fd_, bytes, sizeof bytes);
+    if (n <= 0) return;  // an end of the terminal is seen by Block
+    KeyDecoderFeed(decoder_, bytes, static_cast<size_t>(n), NowUs() / 1000u);
   }
-  return KeyDecode(is_key_code, static_cast<uint32_t>(value), key) ? 1 : -1;
 }
 
-// Sleeps until the terminal has input or a signal wakes the program.
+// Reads one key without waiting: 1 with a key, 0 when none can be told yet.
+int TerminalBackend::ReadOne(Key& key) {
+  Drain();
+  return KeyDecoderNext(decoder_, NowUs() / 1000u, key) ? 1 : 0;
+}
+
+// Sleeps until the terminal has input, a signal wakes the program, or bytes
+// held by the decoder (a lone Esc, say) are due to be taken as they stand.
 void TerminalBackend::Block() {
   pollfd p[2] = {{fd_, POLLIN, 0}, {TerminalSignalsWakeFd(), POLLIN, 0}};
-  if (poll(p, 2, -1) <= 0) return;
+  int timeout = KeyDecoderWait(decoder_, NowUs() / 1000u);
+  if (poll(p, 2, timeout) <= 0) return;
   if (p[1].revents != 0) TerminalSignalsDrainWake();
   if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     HangUp();
@@ -513,7 +510,8 @@ bool TerminalBackend::KeyWaiting() {
 
 void TerminalBackend::DropKeys() {
   waiting_.reset();
-  if (active_ && !lost_) flushinp();
+  KeyDecoderClear(decoder_);
+  if (active_ && !lost_) tcflush(fd_, TCIFLUSH);
 }
 
 void TerminalBackend::Bell() {

@@ -1,121 +1,259 @@
-// Key translation: terminal library codes and typed characters to PC keys,
-// and the escape sequences the terminal backend binds.
-#include <curses.h>
+// Key decoding: terminal bytes to PC keys on a clock given from outside, so
+// every timing is exact: the sequence tables, a lone Esc told from a
+// sequence split over a slow link by the escape delay, Alt held with a key,
+// control sequences that are no key, and UTF-8 characters.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "console/key_decoder.h"
 
 namespace {
 
-struct DecodeCase {
+Key Ch(int code) { return Key{static_cast<uint8_t>(code), 0}; }
+Key Ext(int scan) { return Key{0, static_cast<uint8_t>(scan)}; }
+
+std::string Show(const std::vector<Key>& keys) {
+  std::string out;
+  for (const Key& k : keys) {
+    out += k.code != 0 ? std::to_string(k.code) : "0+" + std::to_string(k.scan);
+    out += ' ';
+  }
+  return out;
+}
+
+// A decoder on the built-in table with the default escape delay.
+struct Decoder {
+  KeyDecoder d;
+  explicit Decoder(int delay = kDefaultEscapeDelayMs,
+                   const std::vector<KeySequence>& table = KeyDecoderSequences()) {
+    KeyDecoderStart(d, table, delay);
+  }
+  void Feed(const std::string& bytes, uint64_t at) {
+    KeyDecoderFeed(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at);
+  }
+  // Every key that can be told at `at`.
+  std::vector<Key> Keys(uint64_t at) {
+    std::vector<Key> keys;
+    Key key;
+    while (KeyDecoderNext(d, at, key)) keys.push_back(key);
+    return keys;
+  }
+};
+
+bool operator==(const Key& a, const Key& b) { return a.code == b.code && a.scan == b.scan; }
+
+struct BytesCase {
   const char* name;
-  bool is_key_code;
-  uint32_t value;
-  bool gives_key;
-  int code;
-  int scan;
+  std::string bytes;
+  std::vector<Key> keys;  // what the bytes give, all at once, with no wait
 };
 
-// The keys a PC keyboard delivers, from what ncurses reads.
-const DecodeCase kDecodeCases[] = {
-    {"printable a", false, 'a', true, 'a', 0},
-    {"printable space", false, ' ', true, ' ', 0},
-    {"printable tilde", false, '~', true, '~', 0},
-    {"Enter (CR)", false, 13, true, 13, 0},
-    {"Ctrl-J stays 10", false, 10, true, 10, 0},
-    {"keypad Enter", true, KEY_ENTER, true, 13, 0},
-    {"Backspace as ^H", false, 8, true, 8, 0},
-    {"Backspace as DEL", false, 127, true, 8, 0},
-    {"Backspace key code", true, KEY_BACKSPACE, true, 8, 0},
-    {"Tab", false, 9, true, 9, 0},
-    {"Esc", false, 27, true, 27, 0},
-    {"Ctrl-A", false, 1, true, 1, 0},
-    {"Ctrl-Z", false, 26, true, 26, 0},
-    {"Ctrl-@ as the PC gives it", false, 0, true, 0, 3},
-    {"Home", true, KEY_HOME, true, 0, 71},
-    {"Up", true, KEY_UP, true, 0, 72},
-    {"PgUp", true, KEY_PPAGE, true, 0, 73},
-    {"Left", true, KEY_LEFT, true, 0, 75},
-    {"Right", true, KEY_RIGHT, true, 0, 77},
-    {"End", true, KEY_END, true, 0, 79},
-    {"Down", true, KEY_DOWN, true, 0, 80},
-    {"PgDn", true, KEY_NPAGE, true, 0, 81},
-    {"Insert", true, KEY_IC, true, 0, 82},
-    {"Delete", true, KEY_DC, true, 0, 83},
-    {"Find is Home", true, KEY_FIND, true, 0, 71},
-    {"Select is End", true, KEY_SELECT, true, 0, 79},
-    {"keypad corner A1 is Home", true, KEY_A1, true, 0, 71},
-    {"keypad corner C3 is PgDn", true, KEY_C3, true, 0, 81},
-    {"Shift-Left is Left", true, KEY_SLEFT, true, 0, 75},
-    {"Shift-Tab", true, KEY_BTAB, true, 0, 15},
-    {"F1", true, static_cast<uint32_t>(KEY_F(1)), true, 0, 59},
-    {"F5", true, static_cast<uint32_t>(KEY_F(5)), true, 0, 63},
-    {"F10", true, static_cast<uint32_t>(KEY_F(10)), true, 0, 68},
-    {"F11", true, static_cast<uint32_t>(KEY_F(11)), true, 0, 133},
-    {"F12", true, static_cast<uint32_t>(KEY_F(12)), true, 0, 134},
-    {"F13 is Shift-F1", true, static_cast<uint32_t>(KEY_F(13)), true, 0, 84},
-    {"F24 is Shift-F12", true, static_cast<uint32_t>(KEY_F(24)), true, 0, 136},
-    {"F25 is Ctrl-F1", true, static_cast<uint32_t>(KEY_F(25)), true, 0, 94},
-    {"F49 is Alt-F1", true, static_cast<uint32_t>(KEY_F(49)), true, 0, 104},
-    {"F60 is Alt-F12", true, static_cast<uint32_t>(KEY_F(60)), true, 0, 140},
-    {"F61 is no key", true, static_cast<uint32_t>(KEY_F(61)), false, 0, 0},
-    {"Ctrl-Left private code", true, static_cast<uint32_t>(KeyDecoderPrivateCode(115)), true, 0,
-     115},
-    {"Ctrl-Right private code", true, static_cast<uint32_t>(KeyDecoderPrivateCode(116)), true, 0,
-     116},
-    {"swallowed sequence", true, static_cast<uint32_t>(KeyDecoderPrivateCode(0)), false, 0, 0},
-    {"resize is no key", true, KEY_RESIZE, false, 0, 0},
-    {"mouse is no key", true, KEY_MOUSE, false, 0, 0},
-    // Typed characters above 127 go to their code page 437 code.
-    {"e acute", false, 0x00E9, true, 130, 0},
-    {"C cedilla", false, 0x00C7, true, 128, 0},
-    {"pound sign", false, 0x00A3, true, 156, 0},
-    {"shade", false, 0x2591, true, 176, 0},
-    {"double box corner", false, 0x2554, true, 201, 0},
-    {"sharp s", false, 0x00DF, true, 225, 0},
-    {"square", false, 0x25A0, true, 254, 0},
-    {"euro sign: none in code page 437", false, 0x20AC, false, 0, 0},
-    {"C1 control", false, 0x0085, false, 0, 0},
-    {"CJK letter", false, 0x4E2D, false, 0, 0},
-    // Glyphs of the control positions would act as Enter, Esc, Backspace.
-    {"eighth note is not Enter", false, 0x266A, false, 0, 0},
-    {"left arrow is not Esc", false, 0x2190, false, 0, 0},
-    {"inverse bullet is not Backspace", false, 0x25D8, false, 0, 0},
-    {"house is not DEL", false, 0x2302, false, 0, 0},
-};
+// Bytes that arrive together: each is told at once.
+const std::vector<BytesCase>& BytesCases() {
+  static const std::vector<BytesCase> cases = {
+      {"printable a", "a", {Ch('a')}},
+      {"printable tilde", "~", {Ch('~')}},
+      {"Enter (CR)", "\r", {Ch(13)}},
+      {"Ctrl-J stays 10", "\n", {Ch(10)}},
+      {"Backspace as ^H", "\b", {Ch(8)}},
+      {"Backspace as DEL", "\x7f", {Ch(8)}},
+      {"Tab", "\t", {Ch(9)}},
+      {"Ctrl-A", "\x01", {Ch(1)}},
+      {"Ctrl-Z", "\x1a", {Ch(26)}},
+      {"Ctrl-@ as the PC gives it", std::string(1, '\0'), {Ext(3)}},
+      {"Up", "\033[A", {Ext(72)}},
+      {"Up, application mode", "\033OA", {Ext(72)}},
+      {"Home", "\033[H", {Ext(71)}},
+      {"Home vt220", "\033[1~", {Ext(71)}},
+      {"End", "\033[F", {Ext(79)}},
+      {"PgUp", "\033[5~", {Ext(73)}},
+      {"PgDn", "\033[6~", {Ext(81)}},
+      {"Insert", "\033[2~", {Ext(82)}},
+      {"Delete", "\033[3~", {Ext(83)}},
+      {"F1", "\033OP", {Ext(59)}},
+      {"F1, Linux console", "\033[[A", {Ext(59)}},
+      {"F12", "\033[24~", {Ext(134)}},
+      {"Ctrl-Left", "\033[1;5D", {Ext(115)}},
+      {"Ctrl-Left, rxvt", "\033Od", {Ext(115)}},
+      {"Alt-Up", "\033[1;3A", {Ext(152)}},
+      {"Shift-Tab", "\033[Z", {Ext(15)}},
+      {"keypad Enter", "\033OM", {Ch(13)}},
+      {"keypad 7", "\033Ow", {Ch('7')}},
+      {"two keys in one read", "x\033[3~y", {Ch('x'), Ext(83), Ch('y')}},
+      {"two sequences in one read", "\033[A\033[B", {Ext(72), Ext(80)}},
+      // Alt held with a key: the key alone.
+      {"Alt-x", "\033x", {Ch('x')}},
+      {"Alt-Shift-q", "\033Q", {Ch('Q')}},
+      {"Alt-1", "\0331", {Ch('1')}},
+      {"Alt-Enter", "\033\r", {Ch(13)}},
+      {"Alt-e acute", "\033\xc3\xa9", {Ch(130)}},
+      {"Alt-x then a key", "\033xy", {Ch('x'), Ch('y')}},
+      // Control sequences that are no key are swallowed whole.
+      {"device attributes report", "\033[?1;2cz", {Ch('z')}},
+      {"paste start", "\033[200~z", {Ch('z')}},
+      {"unknown SS3", "\033O~z", {Ch('z')}},
+      {"ESC [ P is no key", "\033[Pz", {Ch('z')}},
+      // UTF-8 to code page 437.
+      {"e acute", "\xc3\xa9", {Ch(130)}},
+      {"full block", "\xe2\x96\x88", {Ch(219)}},
+      {"pound sign", "\xc2\xa3", {Ch(156)}},
+      {"euro sign: none in code page 437", "\xe2\x82\xacz", {Ch('z')}},
+      {"left arrow glyph is not Esc", "\xe2\x86\x90z", {Ch('z')}},
+      {"eighth note is not Enter", "\xe2\x99\xaaz", {Ch('z')}},
+      {"C1 control", "\xc2\x85z", {Ch('z')}},
+      {"stray continuation byte", "\xa9z", {Ch('z')}},
+      {"lead byte then ASCII", "\xc3z", {Ch('z')}},
+      {"over-long slash", "\xc0\xafz", {Ch('z')}},
+      {"surrogate", "\xed\xa0\x80z", {Ch('z')}},
+  };
+  return cases;
+}
 
-TEST(KeyDecoder, TranslatesTheKeyTable) {
-  for (const DecodeCase& c : kDecodeCases) {
-    Key key{0xEE, 0xEE};
-    bool gives = KeyDecode(c.is_key_code, c.value, key);
-    EXPECT_EQ(gives, c.gives_key) << c.name;
-    if (gives && c.gives_key) {
-      EXPECT_EQ(key.code, c.code) << c.name;
-      EXPECT_EQ(key.scan, c.scan) << c.name;
-    }
+TEST(KeyDecoder, BytesThatArriveTogether) {
+  for (const BytesCase& c : BytesCases()) {
+    Decoder decoder;
+    decoder.Feed(c.bytes, 1000);
+    std::vector<Key> keys = decoder.Keys(1000);
+    EXPECT_EQ(Show(keys), Show(c.keys)) << c.name;
+    EXPECT_EQ(KeyDecoderWait(decoder.d, 1000), -1) << c.name << ": bytes left over";
   }
 }
 
 TEST(KeyDecoder, EveryPrintableByteIsItself) {
-  for (uint32_t value = 32; value < 127; ++value) {
-    Key key{};
-    ASSERT_TRUE(KeyDecode(false, value, key)) << value;
-    EXPECT_EQ(key.code, value);
+  for (int byte = 32; byte < 127; ++byte) {
+    Decoder decoder;
+    decoder.Feed(std::string(1, static_cast<char>(byte)), 0);
+    EXPECT_EQ(Show(decoder.Keys(0)), Show({Ch(byte)})) << byte;
   }
 }
 
-// Each private code carries its scan code back unchanged.
-TEST(KeyDecoder, PrivateCodesRoundTrip) {
-  for (int scan = 1; scan < 256; ++scan) {
-    Key key{};
-    ASSERT_TRUE(KeyDecode(true, static_cast<uint32_t>(KeyDecoderPrivateCode(scan)), key));
-    EXPECT_EQ(key.code, 0);
-    EXPECT_EQ(key.scan, scan);
+// A lone Esc is held for the escape delay after the last byte, then taken.
+TEST(KeyDecoder, ALoneEscWaitsForTheEscapeDelay) {
+  for (int delay : {100, 25, 0, 500}) {
+    SCOPED_TRACE(delay);
+    Decoder decoder(delay);
+    decoder.Feed("\033", 1000);
+    if (delay > 0) {
+      EXPECT_TRUE(decoder.Keys(1000).empty());
+      EXPECT_EQ(KeyDecoderWait(decoder.d, 1000), delay);
+      EXPECT_TRUE(decoder.Keys(1000 + delay - 1).empty());
+      EXPECT_EQ(KeyDecoderWait(decoder.d, 1000 + delay - 1), 1);
+    }
+    EXPECT_EQ(Show(decoder.Keys(1000 + delay)), Show({Ch(27)}));
+    EXPECT_EQ(KeyDecoderWait(decoder.d, 1000 + delay), -1);
   }
-  EXPECT_GT(KeyDecoderPrivateCode(0), KEY_MAX);
+}
+
+struct Piece {
+  uint64_t at;
+  std::string bytes;
+};
+
+struct TimedCase {
+  const char* name;
+  std::vector<Piece> pieces;
+  uint64_t read_at;  // keys are read after every piece and at this time
+  std::vector<Key> keys;
+};
+
+// Bytes that come in pieces, as over a slow link. The delay is 100 ms.
+TEST(KeyDecoder, BytesInPieces) {
+  const TimedCase cases[] = {
+      {"arrow split after Esc", {{0, "\033"}, {60, "[A"}}, 200, {Ext(72)}},
+      {"arrow split in three", {{0, "\033"}, {90, "["}, {180, "A"}}, 400, {Ext(72)}},
+      {"F5 split inside", {{0, "\033[1"}, {50, "5~"}}, 200, {Ext(63)}},
+      {"Ctrl-Left split before the final", {{0, "\033[1;5"}, {99, "D"}}, 300, {Ext(115)}},
+      // Too late: the Esc was a key of its own, and what follows is typed.
+      {"Esc, then [A too late", {{0, "\033"}, {150, "[A"}}, 400, {Ch(27), Ch('['), Ch('A')}},
+      {"Esc, then x too late", {{0, "\033"}, {100, "x"}}, 400, {Ch(27), Ch('x')}},
+      {"Esc Esc: two Escs", {{0, "\033\033"}}, 400, {Ch(27), Ch(27)}},
+      {"Esc Esc then Up", {{0, "\033\033[A"}}, 400, {Ch(27), Ext(72)}},
+      {"Alt-x split", {{0, "\033"}, {40, "x"}}, 40, {Ch('x')}},
+      // Esc [ and Esc O held until the delay, then Alt with [ and O.
+      {"Alt-[", {{0, "\033["}}, 400, {Ch('[')}},
+      {"Alt-O", {{0, "\033O"}}, 400, {Ch('O')}},
+      {"sequence cut short: dropped", {{0, "\033[1;"}, {300, "z"}}, 400, {Ch('z')}},
+      {"e acute split", {{0, "\xc3"}, {50, "\xa9"}}, 50, {Ch(130)}},
+      {"e acute cut short", {{0, "\xc3"}, {150, "z"}}, 400, {Ch('z')}},
+  };
+  for (const TimedCase& c : cases) {
+    Decoder decoder;
+    std::vector<Key> keys;
+    for (const Piece& piece : c.pieces) {
+      std::vector<Key> before = decoder.Keys(piece.at);
+      keys.insert(keys.end(), before.begin(), before.end());
+      decoder.Feed(piece.bytes, piece.at);
+      std::vector<Key> now = decoder.Keys(piece.at);
+      keys.insert(keys.end(), now.begin(), now.end());
+    }
+    std::vector<Key> last = decoder.Keys(c.read_at);
+    keys.insert(keys.end(), last.begin(), last.end());
+    EXPECT_EQ(Show(keys), Show(c.keys)) << c.name;
+  }
+}
+
+TEST(KeyDecoder, EscapeDelayFromTheSetting) {
+  struct Case {
+    const char* setting;
+    int delay;
+  };
+  const Case cases[] = {{nullptr, 100}, {"", 100},   {"25", 25},    {"0", 0},
+                        {"1000", 1000}, {"10000", 10000}, {"10001", 100}, {"-5", 100},
+                        {"abc", 100},   {"25ms", 100}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyDecoderEscapeDelay(c.setting), c.delay) << (c.setting ? c.setting : "unset");
+  }
+}
+
+// The terminal description's strings join the table and win over the
+// built-in meaning; strings that do not start with Esc stay bytes.
+TEST(KeyDecoder, TheTerminalsOwnStringsJoinTheTable) {
+  std::vector<KeySequence> table = KeyDecoderSequences();
+  table.push_back({"\033[11~", 60});      // a terminal whose ESC [ 11 ~ is F2
+  table.push_back({"\033[99z", 82});      // Insert, in no built-in form
+  table.push_back({"\x7f", 0, 13});       // not an escape sequence: left out
+  table.push_back({"\033[1~X", 134});     // longer than a built-in sequence
+  Decoder decoder(100, table);
+  decoder.Feed("\033[11~\033[99z\x7f", 0);
+  EXPECT_EQ(Show(decoder.Keys(0)), Show({Ext(60), Ext(82), Ch(8)}));
+  // ESC [ 1 ~ may still grow into the longer one: held, then Home.
+  decoder.Feed("\033[1~", 0);
+  EXPECT_TRUE(decoder.Keys(50).empty());
+  EXPECT_EQ(Show(decoder.Keys(100)), Show({Ext(71)}));
+  decoder.Feed("\033[1~X", 200);
+  EXPECT_EQ(Show(decoder.Keys(200)), Show({Ext(134)}));
+}
+
+TEST(KeyDecoder, ClearForgetsHeldBytes) {
+  Decoder decoder;
+  decoder.Feed("\033[1;", 0);
+  KeyDecoderClear(decoder.d);
+  EXPECT_EQ(KeyDecoderWait(decoder.d, 0), -1);
+  decoder.Feed("A", 10);
+  EXPECT_EQ(Show(decoder.Keys(10)), Show({Ch('A')}));
+}
+
+TEST(KeyDecoder, TypedCharacters) {
+  struct Case {
+    uint32_t code_point;
+    bool gives;
+    Key key;
+  };
+  const Case cases[] = {
+      {'a', true, Ch('a')},     {127, true, Ch(8)},      {0, true, Ext(3)},
+      {0x00C7, true, Ch(128)},  {0x00DF, true, Ch(225)}, {0x25A0, true, Ch(254)},
+      {0x2554, true, Ch(201)},  {0x20AC, false, {}},     {0x0085, false, {}},
+      {0x4E2D, false, {}},      {0x266A, false, {}},     {0x2190, false, {}},
+      {0x25D8, false, {}},      {0x2302, false, {}},
+  };
+  for (const Case& c : cases) {
+    Key key{0xEE, 0xEE};
+    EXPECT_EQ(KeyFromCharacter(c.code_point, key), c.gives) << c.code_point;
+    if (c.gives) EXPECT_EQ(Show({key}), Show({c.key})) << c.code_point;
+  }
 }
 
 uint8_t ScanOf(const std::string& sequence) {
@@ -154,8 +292,8 @@ TEST(KeyDecoder, BindsTheUsualSequences) {
   EXPECT_EQ(ScanOf("\033[P"), 0xFF);
 }
 
-// ncurses keeps the sequences in a trie: a sequence that is a prefix of
-// another, or one listed twice with two meanings, would hide a key.
+// A built-in sequence that is a prefix of another would hold that key back
+// for the escape delay; one listed twice with two meanings would hide a key.
 TEST(KeyDecoder, SequencesAreDistinctAndPrefixFree) {
   std::vector<KeySequence> sequences = KeyDecoderSequences();
   std::set<std::string> seen;
@@ -173,19 +311,27 @@ TEST(KeyDecoder, SequencesAreDistinctAndPrefixFree) {
   }
 }
 
-TEST(KeyDecoder, CapabilitiesCoverCtrlArrows) {
-  int found = 0;
-  for (const KeyCapability& k : KeyDecoderCapabilities()) {
-    if (std::string(k.name) == "kLFT5") {
-      EXPECT_EQ(k.scan, 115);
+TEST(KeyDecoder, CapabilitiesNameTheKeys) {
+  struct Case {
+    const char* name;
+    Key key;
+  };
+  const Case cases[] = {
+      {"kcuu1", Ext(72)}, {"kLFT5", Ext(115)}, {"kRIT5", Ext(116)}, {"kcbt", Ext(15)},
+      {"kent", Ch(13)},   {"kbs", Ch(8)},      {"kf1", Ext(59)},    {"kf12", Ext(134)},
+      {"kf13", Ext(84)},  {"kf25", Ext(94)},   {"kf49", Ext(104)},  {"kf60", Ext(140)},
+  };
+  std::vector<KeyCapability> capabilities = KeyDecoderCapabilities();
+  for (const Case& c : cases) {
+    int found = 0;
+    for (const KeyCapability& k : capabilities) {
+      if (std::string(k.name) != c.name) continue;
       ++found;
+      Key key = k.code != 0 ? Ch(k.code) : Ext(k.scan);
+      EXPECT_EQ(Show({key}), Show({c.key})) << c.name;
     }
-    if (std::string(k.name) == "kRIT5") {
-      EXPECT_EQ(k.scan, 116);
-      ++found;
-    }
+    EXPECT_EQ(found, 1) << c.name;
   }
-  EXPECT_EQ(found, 2);
 }
 
 }  // namespace

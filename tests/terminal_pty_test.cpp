@@ -1,6 +1,7 @@
 // The terminal backend on a real pseudo-terminal: the bytes a terminal sends
-// for each key, read through ncurses and the key decoder, arrive as PC keys
-// under several terminal descriptions; Ctrl-C and the keys the line
+// for each key, read through the key decoder with the terminal
+// description's key strings, arrive as PC keys under several terminal
+// descriptions, split sequences and Alt keys included; Ctrl-C and the keys the line
 // discipline would take reach the program; a resize too small shows the size
 // notice; SIGTERM wakes a key wait, and giving the terminal back restores
 // its modes exactly; a terminal that is lost leaves the backend headless,
@@ -387,6 +388,18 @@ void CheckKeyTable(const char* term) {
   EXPECT_EQ(report.code, 27);
   EXPECT_LT(elapsed.count(), 400);
 
+  // An arrow key whose bytes come apart, as over a slow link, is still the
+  // arrow; Esc before a letter is Alt held with it, and gives the letter.
+  child.Send("\033");
+  usleep(40000);
+  child.Send("[A");
+  ASSERT_TRUE(child.Next(report));
+  EXPECT_EQ(report.code, 0);
+  EXPECT_EQ(report.scan, 72) << "a split arrow key came apart";
+  child.Send("\033x");
+  ASSERT_TRUE(child.Next(report));
+  EXPECT_EQ(report.code, 'x') << "Alt-x did not arrive as x";
+
   // Ctrl-C raises the break flag and ends the key wait.
   child.Send("\003");
   ASSERT_TRUE(child.Next(report));
@@ -402,6 +415,30 @@ TEST(TerminalPty, KeysUnderXterm) { CheckKeyTable("xterm-256color"); }
 TEST(TerminalPty, KeysUnderTmux) { CheckKeyTable("tmux-256color"); }
 TEST(TerminalPty, KeysUnderScreen) { CheckKeyTable("screen"); }
 TEST(TerminalPty, KeysUnderLinuxConsole) { CheckKeyTable("linux"); }
+
+// The escape delay the user set with ESCDELAY (milliseconds) holds a lone
+// Esc that long, and a sequence split by less still arrives whole.
+TEST(TerminalPty, TheEscapeDelayFollowsEscdelay) {
+  setenv("ESCDELAY", "400", 1);
+  PtyChild child("xterm-256color");
+  unsetenv("ESCDELAY");
+  ASSERT_TRUE(child.started());
+  Report report{};
+  ASSERT_TRUE(child.Next(report));
+  ASSERT_EQ(report.code, 'R');
+  child.Send("\033");
+  usleep(250000);
+  child.Send("[B");
+  ASSERT_TRUE(child.Next(report));
+  EXPECT_EQ(report.scan, 80) << "Down, split by 250 ms, came apart under a 400 ms delay";
+  auto start = std::chrono::steady_clock::now();
+  child.Send("\033");
+  ASSERT_TRUE(child.Next(report));
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(report.code, 27);
+  EXPECT_GE(elapsed.count(), 350);
+}
 
 TEST(TerminalPty, SigtermWakesTheKeyWaitAndModesComeBack) {
   PtyChild child("xterm-256color");

@@ -9,29 +9,13 @@ source "$(dirname "$0")/lib.sh"
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 printf '0000000000\r\n0001111000\r\n0012222100\r\n0001111000\r\n0000000000\r\n' >"$e2e_work/map.raw"
 
-# Waits until row N is exactly the menu row with TEXT in it.
-menu_row() { printf '         \u2551 %-57s \u2551' "$1"; }
-row_is() { [ "$(e2e_row "$1")" = "$2" ]; }
-wait_row() {
-  e2e_poll 10 row_is "$1" "$2" && return 0
-  fail "row $1 is not '$2'"
-  e2e_screen
-  return 1
-}
-# Esc clears a field; nothing more is sent until the field shows empty, so
-# that Esc and the next key never reach the program as one Alt key.
-clear_field() {
-  e2e_keys Escape
-  wait_row "$1" "$(menu_row "$2")"
-}
-
 # --- Empty names with the terminal as the standard stream -----------------
 
 e2e_start menu "$zemta"
 e2e_wait_for "Selection:" || e2e_finish
 e2e_keys 1
 e2e_wait_for "Please Input Path and Filename for Input File." || e2e_finish
-clear_field 4 "1) Input file:"
+e2e_clear_field 4 "1) Input file:"
 e2e_keys Enter
 e2e_wait_for "Selection:" || e2e_finish
 e2e_keys C
@@ -46,7 +30,7 @@ e2e_keys Enter
 e2e_wait_for "1) Input file: $e2e_work/map.raw" || e2e_finish
 e2e_keys 2
 e2e_wait_for "Please Input Path and Filename for Output File." || e2e_finish
-clear_field 5 "2) Output file:"
+e2e_clear_field 5 "2) Output file:"
 e2e_keys Enter
 e2e_wait_for "Selection:" || e2e_finish
 e2e_keys C
@@ -61,12 +45,12 @@ e2e_start piped bash -c 'exec "$0" <"$1"' "$zemta" "$e2e_work/map.raw"
 e2e_wait_for "Selection:" || e2e_finish
 e2e_keys 1
 e2e_wait_for "Please Input Path and Filename for Input File." || e2e_finish
-clear_field 4 "1) Input file:"
+e2e_clear_field 4 "1) Input file:"
 e2e_keys Enter
 e2e_wait_for "Selection:" || e2e_finish
 e2e_keys 2
 e2e_wait_for "Please Input Path and Filename for Output File." || e2e_finish
-clear_field 5 "2) Output file:"
+e2e_clear_field 5 "2) Output file:"
 e2e_type "$e2e_work/piped.3d"
 e2e_keys Enter
 e2e_wait_for "2) Output file: $e2e_work/piped.3d" || e2e_finish

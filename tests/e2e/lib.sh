@@ -18,6 +18,7 @@
 #   e2e_keys KEY...             tmux key names (Enter, C-c, F1, ...)
 #   e2e_type TEXT               literal text
 #   e2e_screen / e2e_row N / e2e_screen_sgr
+#   e2e_clear_field ROW LABEL   Esc in a menu field, then until it shows empty
 #   e2e_modes_kept              the terminal modes after equal those before
 #   fail MESSAGE / e2e_finish   count failures; exit status of the script
 set -u
@@ -99,6 +100,23 @@ e2e_screen_sgr() { e2e_tmux capture-pane -p -e -t "$e2e_session"; }
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 
 e2e_shows() { e2e_screen | grep -qF -- "$1"; }
+e2e_row_is() { [ "$(e2e_row "$1")" = "$2" ]; }
+e2e_row_has() { e2e_row "$1" | grep -qF -- "$2"; }
+e2e_row_lacks() { ! e2e_row_has "$@"; }
+
+# Row of the settings box holding TEXT (a label and its value).
+e2e_menu_row() { printf '         \u2551 %-57s \u2551' "$1"; }
+
+# Esc clears the field being edited on menu row ROW; nothing more is sent
+# until the row shows LABEL alone. The program takes Esc and a key that
+# follows within its escape delay as that key with Alt held.
+e2e_clear_field() {
+  e2e_keys Escape
+  e2e_poll 10 e2e_row_is "$1" "$(e2e_menu_row "$2")" && return 0
+  fail "row $1 is not '$2' alone after Esc:"
+  e2e_screen
+  return 1
+}
 
 e2e_wait_for() {
   if e2e_poll "${2:-10}" e2e_shows "$1"; then return 0; fi

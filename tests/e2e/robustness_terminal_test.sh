@@ -36,14 +36,18 @@ LC_ALL=C grep -q -a -E $'\e\\[3[0-7]m\e(\e\\[[01]m)?\e\\[3[0-7]m\\[' "$e2e_work/
 # ^A, Tab, ^L) are ignored; the picture shows only the letters.
 e2e_start typed "$zemta" "$maps/FLAT.RAW"
 if e2e_wait_for "Selection:"; then
-  e2e_keys 2 Escape
+  e2e_keys 2
+  e2e_wait_for "Please Input Path and Filename for Output File."
+  e2e_clear_field 5 "2) Output file:"
   e2e_type "$e2e_work/TYPED.3D"
   e2e_keys Enter
   e2e_wait_for "Selection:" && e2e_keys 7
   e2e_wait_for "Select a character type:" && e2e_type 13 && e2e_keys Enter
   if e2e_wait_for "Type Message"; then
     e2e_type X
+    e2e_poll 10 e2e_row_has 23 "X" || fail "X did not show in the message field"
     e2e_keys Escape
+    e2e_poll 10 e2e_row_lacks 23 "X" || fail "Esc did not clear the message field"
     e2e_type AB
     e2e_keys C-g C-a Tab C-l
     e2e_type CDEFG
@@ -82,7 +86,9 @@ signal_case() {
     menu-generating)
       e2e_start "$name" "$zemta" "$maps/BIG.RAW"
       if e2e_wait_for "Selection:"; then
-        e2e_keys 2 Escape
+        e2e_keys 2
+        e2e_wait_for "Please Input Path and Filename for Output File."
+        e2e_clear_field 5 "2) Output file:"
         e2e_type "$e2e_work/$name.3d"
         e2e_keys Enter
         e2e_wait_for "Selection:" && e2e_keys c && e2e_poll 10 generating && ready=1
