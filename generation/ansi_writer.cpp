@@ -2,7 +2,9 @@
 #include "generation/ansi_writer.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,24 +63,77 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Makes the temporary file for `target` in its directory. Returns the
-// descriptor, or -1 with errno set.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& temporary) {
-  size_t slash = target.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string pattern = directory + "." + name + ".XXXXXX";
-  int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (fchmod(fd, mode) != 0) {
-    int error = errno;
-    close(fd);
-    unlink(pattern.c_str());
-    errno = error;
-    return -1;
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The name of the temporary file for `target`: ".NAME.XXXXXX" in its
+// directory, NAME cut short where the whole would pass the longest name a
+// directory holds.
+std::string TemporaryPattern(const std::string& target) {
+  const std::string directory = DirectoryOf(target);
+  std::string name = target.substr(directory.size());
+  constexpr size_t kAround = sizeof(".") - 1 + sizeof(".XXXXXX") - 1;
+  if (name.size() + kAround > NAME_MAX) name.resize(NAME_MAX - kAround);
+  return directory + "." + name + ".XXXXXX";
+}
+
+// A file without a name in the directory of `target`, so that nothing of
+// the picture is left should the program end before the picture is
+// complete, however it ends. Naming it later goes through /proc. Returns -1
+// where the system or the file system cannot make one.
+int CreateUnnamed(const std::string& target) {
+  if (access("/proc/self/fd", X_OK) != 0) return -1;
+  const std::string directory = DirectoryOf(target);
+  return open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// Gives the unnamed file `fd` the temporary name for `target`, its
+// XXXXXX drawn at random until a name is free. Returns 0 or the error.
+int NameUnnamed(int fd, const std::string& target, std::string& temporary) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string name = TemporaryPattern(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char draws[6];
+    if (getrandom(draws, sizeof draws, 0) != static_cast<ssize_t>(sizeof draws)) return errno != 0 ? errno : EIO;
+    for (size_t i = 0; i < sizeof draws; ++i) name[name.size() - 6 + i] = kLetters[draws[i] % (sizeof kLetters - 1)];
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
   }
+  return EEXIST;
+}
+
+// Makes the temporary file for `target`: unnamed where it can be, else
+// named ".NAME.XXXXXX" at once. Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& target, bool& unnamed, std::string& temporary) {
+  int fd = CreateUnnamed(target);
+  unnamed = fd >= 0;
+  if (unnamed) return fd;
+  std::string pattern = TemporaryPattern(target);
+  fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
   temporary = pattern;
   return fd;
+}
+
+// Gives the temporary file the owner, group and mode the file it replaces
+// has (`old`, or a new file's mode). Returns false when the owner or the
+// group cannot be kept: the file is then better written in place than
+// handed to another owner.
+bool TakeOver(int fd, const struct stat* old, mode_t new_mode) {
+  if (old != nullptr) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    if ((st.st_uid != old->st_uid || st.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0)
+      return false;
+  }
+  // After the owner: a change of owner clears the set-user and group bits.
+  return fchmod(fd, old != nullptr ? old->st_mode & 07777 : new_mode) == 0;
 }
 
 // Waits until the output takes bytes or the picture is stopped. Returns 0,
@@ -98,6 +153,7 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
   w.length = 0;
   w.cancel_fd = -1;
   w.may_block = false;
+  w.unnamed = false;
   w.target.clear();
   w.temporary.clear();
   struct stat st;
@@ -118,17 +174,27 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
   if (!direct) {
     std::string target = FollowLinks(path);
     if (target.empty()) return ELOOP;
-    const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
-    int fd = CreateTemporary(target, mode, w.temporary);
+    // A file the program may not write is not replaced either, though its
+    // directory would allow it.
+    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    int fd = CreateTemporary(target, w.unnamed, w.temporary);
     if (fd >= 0) {
-      w.fd = fd;
-      w.owns_fd = true;
-      w.target = target;
-      return 0;
+      if (TakeOver(fd, exists ? &st : nullptr, exists ? 0 : NewFileMode())) {
+        w.fd = fd;
+        w.owns_fd = true;
+        w.target = target;
+        return 0;
+      }
+      close(fd);
+      if (!w.temporary.empty()) unlink(w.temporary.c_str());
+      w.unnamed = false;
+      w.temporary.clear();
+    } else if (errno != EACCES && errno != EPERM && errno != EROFS) {
+      return errno;
     }
     // A directory the program may not add to can still hold a file it may
-    // write: that file is then written in place, as it always was.
-    if (errno != EACCES && errno != EPERM && errno != EROFS) return errno;
+    // write, and a file of another owner keeps its owner: such a file is
+    // written in place, as it always was.
   }
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return errno;
@@ -198,26 +264,31 @@ int AnsiCommitBlocks(AnsiWriter& w, size_t count) {
 
 int AnsiFinish(AnsiWriter& w) {
   int status = AnsiFlush(w);
+  // The complete picture gets its temporary name first: a file cannot be
+  // named over another.
+  if (w.unnamed && status == 0) status = NameUnnamed(w.fd, w.target, w.temporary);
+  w.unnamed = false;
   if (w.owns_fd) {
     w.owns_fd = false;
     if (close(w.fd) != 0 && status == 0) status = errno;
   }
-  if (!w.temporary.empty()) {
+  if (!w.target.empty()) {
     if (status == 0 && rename(w.temporary.c_str(), w.target.c_str()) != 0) status = errno;
-    if (status != 0) unlink(w.temporary.c_str());
+    if (status != 0 && !w.temporary.empty()) unlink(w.temporary.c_str());
     w.temporary.clear();
+    w.target.clear();
   }
   return status;
 }
 
 void AnsiAbandon(AnsiWriter& w) {
   w.length = 0;
+  w.unnamed = false;
   if (w.owns_fd) {
     w.owns_fd = false;
     close(w.fd);
   }
-  if (!w.temporary.empty()) {
-    unlink(w.temporary.c_str());
-    w.temporary.clear();
-  }
+  if (!w.temporary.empty()) unlink(w.temporary.c_str());
+  w.temporary.clear();
+  w.target.clear();
 }

@@ -19,12 +19,14 @@ struct AnsiWriter {
   bool owns_fd;   // false for the standard output
   bool may_block;  // a pipe, a terminal, a socket: a write may wait for ever
   int cancel_fd;   // readable when the picture is stopped, or -1
-  // A picture for a regular file is written to `temporary` beside it and
-  // renamed over `target` only once it is complete; both are empty for
-  // a picture written straight to its file (a device, a pipe, the
-  // standard output).
+  // A picture for a regular file is written to a temporary file beside it
+  // and renamed over `target` only once it is complete; `target` is empty
+  // for a picture written straight to its file (a device, a pipe, the
+  // standard output). The temporary file has no name until AnsiFinish
+  // (`unnamed`) where the file system allows, else the name `temporary`.
   std::string target;
   std::string temporary;
+  bool unnamed;
   size_t length;  // written, not yet sent: at most kAnsiBlock between calls
   char buffer[kAnsiBlock + kAnsiLineRoom];
 };
@@ -33,11 +35,16 @@ struct AnsiWriter {
 // that is the same file as the depth map (same device and inode) is refused
 // with EEXIST. A regular file (or a name not yet taken) is not touched
 // until AnsiFinish: the picture goes to a temporary file in the same
-// directory, which takes the mode of the file it replaces. A symbolic link
-// is followed, so that the file it points to is replaced and the link kept.
-// Devices, pipes and names under /dev and /proc are written straight to.
-// A terminal, named or as the standard output, is refused with ENOTTY.
-// Returns 0 or the error.
+// directory, which has no name before it is complete where the file system
+// allows (a program ended by any signal then leaves nothing of it), and
+// which takes the owner, group and mode of the file it replaces
+// (a new file's mode is 0666 less the umask). A symbolic link is followed,
+// so that the file it points to is replaced and the link kept. A file the
+// program may not write is refused (EACCES). A file whose owner or group
+// the program cannot give the replacement, or one in a directory that
+// takes no new file, is written in place. Devices, pipes and names under
+// /dev and /proc are written straight to. A terminal, named or as the
+// standard output, is refused with ENOTTY. Returns 0 or the error.
 int AnsiCreate(AnsiWriter& writer, const std::string& path, bool have_input,
                unsigned long input_device, unsigned long input_inode);
 

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
 
 #include "app/menu.h"
+#include "generation/ansi_writer.h"
 #include "generation/stereogram.h"
 #include "support/ansi_viewer.h"
 #include "support/replay.h"
@@ -85,6 +88,7 @@ TEST(HostileFiles, AnOutputThatCannotBeWrittenShowsAnErrorBoxAndNoSuccess) {
   WriteFile(dir.File("UPPER.RAW"), map);
   ASSERT_EQ(symlink(dir.File("map.raw").c_str(), dir.File("link.raw").c_str()), 0);
   ASSERT_EQ(link(dir.File("map.raw").c_str(), dir.File("hard.raw").c_str()), 0);
+  ASSERT_EQ(symlink(dir.path.c_str(), dir.File("here").c_str()), 0);
   struct Case {
     std::string input;
     std::string output;
@@ -99,6 +103,8 @@ TEST(HostileFiles, AnOutputThatCannotBeWrittenShowsAnErrorBoxAndNoSuccess) {
       {dir.File("map.raw"), dir.File("link.raw"), kOutputError},
       {dir.File("map.raw"), dir.File("hard.raw"), kOutputError},
       {dir.File("map.raw"), dir.path + "/pictures/../map.raw", kOutputError},
+      {dir.File("map.raw"), dir.File("here/map.raw"), kOutputError},
+      {dir.File("here/link.raw"), dir.File("hard.raw"), kOutputError},
       {dir.File("link.raw"), dir.File("map.raw"), kOutputError},
       // The map is found ignoring case; writing to its real name would destroy it.
       {dir.File("upper.raw"), dir.File("UPPER.RAW"), kOutputError},
@@ -130,6 +136,104 @@ TEST(HostileFiles, AnInputThatFailsWhileReadShowsTheReadingBoxAndNoSuccess) {
   EXPECT_EQ(t.keys.bells(), 1);
   // What was made of the picture is not kept.
   EXPECT_FALSE(FileExists(dir.File("out.3d")));
+}
+
+// A sink that draws nothing, keeps the failures and asks to stop once
+// `stop_after` rows have come (never when negative).
+struct StoppingSink final : PictureSink {
+  explicit StoppingSink(int after) : stop_after(after) {}
+  void FusionMarks(const std::string&) override {}
+  void Cells(const uint8_t*, const uint8_t*, int) override {}
+  void RowEnd() override { ++rows; }
+  void Failure(PictureFailure failure, const std::string&, int error) override {
+    failures.push_back({failure, error});
+  }
+  bool StopRequested() override { return stop_after >= 0 && rows >= stop_after; }
+  int stop_after;
+  int rows = 0;
+  std::vector<std::pair<PictureFailure, int>> failures;
+};
+
+PictureSettings SettingsOf(Program& p) {
+  PictureSettings settings;
+  settings.view_width = p.settings.view_width;
+  settings.save_width = p.settings.save_width;
+  settings.palette = &p.palette;
+  settings.set = &p.charset;
+  settings.escapes = &p.escapes;
+  settings.row_buffer = &p.row_buffer;
+  settings.random = p.random;
+  return settings;
+}
+
+// Files may grow to `bytes` and no more for the length of a scope; a write
+// past it fails with EFBIG rather than ending the process.
+struct ScopedFileLimit {
+  explicit ScopedFileLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limit = old;
+    limit.rlim_cur = bytes;
+    set = bytes != 0 && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    old_action = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~ScopedFileLimit() {
+    if (set) setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_action);
+  }
+  struct rlimit old;
+  bool set = false;
+  void (*old_action)(int);
+};
+
+// However a picture ends before it is complete, a file of its name keeps
+// what it held, with its mode, and nothing is left beside it; on both
+// threading paths. The map makes many blocks, so that much of the picture
+// was written before the end.
+TEST(HostileFiles, AFailedOrStoppedPictureLeavesTheOlderFileAsItWas) {
+  TempDir dir;
+  std::string map;
+  for (int row = 0; row < 20000; ++row) map += "0000111122223333444433332222111100000\r\n";
+  WriteFile(dir.File("map.raw"), map);
+  struct Case {
+    const char* name;
+    std::string input;
+    int stop_after;
+    rlim_t file_limit;
+    GenerateResult result;
+    std::vector<std::pair<PictureFailure, int>> failures;
+  };
+  const Case cases[] = {
+      {"read error", "/proc/self/mem", -1, 0, kGenerateFailed, {{kEndTestFailed, EIO}}},
+      {"write error", dir.File("map.raw"), -1, 3 * kAnsiBlock, kGenerateFailed, {{kWriteFailed, EFBIG}}},
+      {"stopped", dir.File("map.raw"), 6000, 0, kGenerateStopped, {}},
+      {"stopped at once", dir.File("map.raw"), 0, 0, kGenerateStopped, {}},
+  };
+  for (const Case& c : cases) {
+    for (bool one_thread : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (one_thread ? ", one thread" : ", three threads"));
+      WriteFile(dir.File("old.3d"), "an older picture");
+      ASSERT_EQ(chmod(dir.File("old.3d").c_str(), 0640), 0);
+      const auto before = Snapshot(dir.path);
+      TestProgram t({"in", "out"});
+      PictureSettings settings = SettingsOf(t.program);
+      settings.one_thread = one_thread;
+      StoppingSink sink(c.stop_after);
+      GenerateResult result;
+      {
+        ScopedFileLimit limit(c.file_limit);
+        result = GeneratePicture(settings, c.input, dir.File("old.3d"), sink);
+      }
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(sink.failures, c.failures);
+      if (c.stop_after >= 0) {
+        EXPECT_EQ(sink.rows, c.stop_after);
+      }
+      EXPECT_EQ(Snapshot(dir.path), before);
+      struct stat st;
+      ASSERT_EQ(stat(dir.File("old.3d").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+  }
 }
 
 TEST(HostileFiles, AGoodRunChangesOnlyTheOutput) {

@@ -65,7 +65,7 @@ expect_error "$output_error" "$work/maps/../maps/map.raw: it is the input file" 
 # A write error stops the picture at once: an endless map on a full disk
 # ends with one message, as does a pipe whose reader has gone.
 if [ -e /dev/full ]; then
-  timeout 20 setsid "$zemta" /dev/stdin /dev/full < <(yes 0000111122223333) >"$work/stdout" 2>"$work/stderr" </dev/null
+  timeout 20 setsid "$zemta" <(yes 0000111122223333) /dev/full </dev/null >"$work/stdout" 2>"$work/stderr"
   status=$?
   [ "$status" -eq 1 ] || fail "endless map on /dev/full: exit status $status, expected 1"
   [ "$(grep -c 'Unable to write' "$work/stderr")" -eq 1 ] || fail "endless map on /dev/full: $(wc -l <"$work/stderr") messages"
