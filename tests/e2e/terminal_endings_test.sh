@@ -4,8 +4,9 @@
 # ends a field), too few descriptors and too little memory (the real reason
 # on the standard error stream, status 1, the terminal as it was), a
 # file-size limit and a pipe closed early (write errors, status 1, no
-# death by signal, no hang), and a start directory removed during the run
-# (the picture still ends with status 0).
+# death by signal, no hang), a terminal closed under nohup (the picture is
+# still written in full) and a start directory removed during the run (the
+# picture still ends with status 0).
 source "$(dirname "$0")/lib.sh"
 
 small="$e2e_work/SMALL.RAW"
@@ -94,6 +95,30 @@ else
     e2e_tmux kill-session -t "mem$limit"
   done
   [ "$said_out_of_memory" = 1 ] || fail "no memory limit tried gave the out-of-memory message"
+fi
+
+# --- The terminal lost mid-run under nohup ---------------------------------
+# The pane closes while the picture is being made; SIGHUP is ignored, as
+# nohup leaves it, so the program goes on without a terminal and writes the
+# picture in full.
+rows=2000000
+e2e_session=lost
+cat >"$e2e_work/lost.sh" <<EOF
+trap '' HUP
+yes 0000111122223333 | head -n $rows | "$zemta" /dev/stdin "$e2e_work/LOST.3D" 2>"$e2e_work/lost.err"
+echo \$? >"$e2e_work/lost.status"
+EOF
+e2e_tmux new-session -d -x 80 -y 25 -s lost sh "$e2e_work/lost.sh"
+generating() { e2e_screen | grep -q '[░▒▓█]'; }
+if e2e_poll 10 generating; then
+  e2e_tmux kill-session -t lost
+  e2e_poll 60 test -s "$e2e_work/lost.status" || fail "lost terminal: the program did not end"
+  status=$(cat "$e2e_work/lost.status" 2>/dev/null)
+  [ "$status" = 0 ] || fail "lost terminal: status $status, '$(cat "$e2e_work/lost.err")'"
+  lines=$(wc -l <"$e2e_work/LOST.3D" 2>/dev/null || echo 0)
+  ((lines >= rows)) || fail "lost terminal: the picture has $lines lines of $rows"
+else
+  fail "lost terminal: the picture never appeared"
 fi
 
 # --- Write errors without a terminal ----------------------------------------
