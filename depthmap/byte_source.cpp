@@ -24,9 +24,11 @@ int ByteSourceOpen(ByteSource& source, const std::string& path) {
   return 0;
 }
 
-void ByteSourceAttach(ByteSource& source, std::FILE* file) {
+void ByteSourceAttach(ByteSource& source, std::FILE* file, bool owns, std::string prefix) {
   source = ByteSource{};
   source.file = file;
+  source.owns_file = owns;
+  source.prefix = std::move(prefix);
 }
 
 void ByteSourceClose(ByteSource& source) {
@@ -36,23 +38,24 @@ void ByteSourceClose(ByteSource& source) {
 }
 
 size_t ByteSourcePeek(ByteSource& source) {
-  if (source.peeked_length == 0 && source.file != nullptr) {
-    source.peeked_length = std::fread(source.peeked, 1, sizeof(source.peeked), source.file);
-    if (source.peeked_length < sizeof(source.peeked) && std::ferror(source.file)) {
-      source.read_error = errno != 0 ? errno : EIO;
-    }
+  size_t have = source.prefix.size();
+  if (have < kPeekLength && source.file != nullptr) {
+    source.prefix.resize(kPeekLength);
+    size_t n = std::fread(source.prefix.data() + have, 1, kPeekLength - have, source.file);
+    if (n < kPeekLength - have && std::ferror(source.file)) source.read_error = errno != 0 ? errno : EIO;
+    source.prefix.resize(have + n);
   }
-  return source.peeked_length;
+  return source.prefix.size();
 }
 
 size_t ByteSourceRead(ByteSource& source, void* buffer, size_t size) {
   auto* out = static_cast<unsigned char*>(buffer);
   size_t done = 0;
-  if (source.peeked_position < source.peeked_length) {
-    size_t n = source.peeked_length - source.peeked_position;
+  if (source.prefix_position < source.prefix.size()) {
+    size_t n = source.prefix.size() - source.prefix_position;
     if (n > size) n = size;
-    std::memcpy(out, source.peeked + source.peeked_position, n);
-    source.peeked_position += n;
+    std::memcpy(out, source.prefix.data() + source.prefix_position, n);
+    source.prefix_position += n;
     done = n;
   }
   if (done < size && source.file != nullptr) {

@@ -1,18 +1,21 @@
 // An input read front to back from a file or the standard input, whose
 // first bytes can be looked at before a decoder takes over: the format is
-// told by content, so a pipe must not lose what was looked at.
+// told by content, so a pipe must not lose what was looked at. Bytes that
+// someone else read ahead can be handed back the same way.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
+// How many first bytes a look takes (a PNG's signature and header chunk).
+constexpr size_t kPeekLength = 32;
+
 struct ByteSource {
   std::FILE* file = nullptr;
   bool owns_file = false;
-  unsigned char peeked[32];
-  size_t peeked_length = 0;
-  size_t peeked_position = 0;
+  std::string prefix;  // read ahead: handed out before the file's next bytes
+  size_t prefix_position = 0;
   int read_error = 0;  // errno of a failed read, 0 when none
 };
 
@@ -20,14 +23,20 @@ struct ByteSource {
 // Directories are refused. Returns 0 or the errno of the failure.
 int ByteSourceOpen(ByteSource& source, const std::string& path);
 
-// Makes `file` the source without taking ownership.
-void ByteSourceAttach(ByteSource& source, std::FILE* file);
+// Makes `file` the source, its `prefix` coming first; `owns` closes the
+// file with the source.
+void ByteSourceAttach(ByteSource& source, std::FILE* file, bool owns, std::string prefix = {});
 
 void ByteSourceClose(ByteSource& source);
 
-// Up to sizeof(peeked) first bytes, kept for the reads that follow.
-// Call before any read. Returns how many bytes there are.
+// Makes the first kPeekLength bytes (fewer in a shorter file) available
+// in `prefix` without consuming them. Call before any read. Returns how
+// many there are.
 size_t ByteSourcePeek(ByteSource& source);
+
+inline const unsigned char* ByteSourcePeeked(const ByteSource& source) {
+  return reinterpret_cast<const unsigned char*>(source.prefix.data());
+}
 
 // Reads up to `size` bytes; fewer only at the end or on an error (then
 // read_error is set).

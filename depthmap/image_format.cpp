@@ -14,6 +14,18 @@ ImageFormat DetectImageFormat(const unsigned char* b, size_t n) {
   return ImageFormat::kNone;
 }
 
+ImageVerdict SniffImage(const unsigned char* b, size_t n) {
+  if (DetectImageFormat(b, n) != ImageFormat::kNone) return ImageVerdict::kYes;
+  // Could more bytes still make one of the signatures?
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static const unsigned char kJpeg[3] = {0xFF, 0xD8, 0xFF};
+  const size_t png = n < 8 ? n : 8, jpeg = n < 3 ? n : 3;
+  if (n < 8 && std::memcmp(b, kPng, png) == 0) return ImageVerdict::kMaybe;
+  if (n < 3 && std::memcmp(b, kJpeg, jpeg) == 0) return ImageVerdict::kMaybe;
+  if (n < 3 && (n == 0 || b[0] == 'P') && (n < 2 || (b[1] >= '1' && b[1] <= '6'))) return ImageVerdict::kMaybe;
+  return ImageVerdict::kNo;
+}
+
 const char* ImageFormatName(ImageFormat format) {
   switch (format) {
     case ImageFormat::kPng: return "PNG";

@@ -12,6 +12,12 @@ constexpr size_t kImageSniffLength = 8;
 // blank, a line end or "#".
 ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size);
 
+// For bytes that arrive a few at a time (a pipe): whether the first `size`
+// bytes already tell. kMaybe: they begin like a picture's signature, which
+// is not complete yet.
+enum class ImageVerdict { kNo, kYes, kMaybe };
+ImageVerdict SniffImage(const unsigned char* bytes, size_t size);
+
 inline bool LooksLikeImage(const unsigned char* bytes, size_t size) {
   return DetectImageFormat(bytes, size) != ImageFormat::kNone;
 }

@@ -30,7 +30,7 @@ bool ImageToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, st
     error = std::strerror(source.read_error);
     return false;
   }
-  ImageFormat format = DetectImageFormat(source.peeked, peeked);
+  ImageFormat format = DetectImageFormat(ByteSourcePeeked(source), peeked);
   CellAccumulator acc;
   bool ok = false;
   switch (format) {
@@ -64,18 +64,36 @@ bool FileLooksLikeImage(const std::string& path) {
   ByteSource source;
   if (path.empty() || path == "-" || ByteSourceOpen(source, path) != 0) return false;
   size_t peeked = ByteSourcePeek(source);
-  bool image = LooksLikeImage(source.peeked, peeked);
+  bool image = LooksLikeImage(ByteSourcePeeked(source), peeked);
   ByteSourceClose(source);
   return image;
 }
 
-bool ImageFileToDigitMap(const std::string& path, int view_width, int separation, std::string& text,
-                         std::string& error) {
+namespace {
+
+MapSizing PictureSizing(int view_width, int separation) {
   MapSizing sizing;
   sizing.view_width = view_width;
   sizing.separation = separation;
+  return sizing;
+}
+
+}  // namespace
+
+bool ImageFileToDigitMap(const std::string& path, int view_width, int separation, std::string& text,
+                         std::string& error) {
   DepthGrid grid;
-  if (!ImageFileToMap(path, sizing, grid, error)) return false;
+  if (!ImageFileToMap(path, PictureSizing(view_width, separation), grid, error)) return false;
+  text = DigitMapText(grid);
+  return true;
+}
+
+bool ImageStreamToDigitMap(std::FILE* rest, std::string prefix, int view_width, int separation, std::string& text,
+                           std::string& error) {
+  ByteSource source;
+  ByteSourceAttach(source, rest, false, std::move(prefix));
+  DepthGrid grid;
+  if (!ImageToMap(source, PictureSizing(view_width, separation), grid, error)) return false;
   text = DigitMapText(grid);
   return true;
 }

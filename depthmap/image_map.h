@@ -2,6 +2,7 @@
 // zemta use, so that a picture read by either gives the same map.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "depthmap/byte_source.h"
@@ -27,3 +28,8 @@ bool FileLooksLikeImage(const std::string& path);
 // as text with CR LF line ends.
 bool ImageFileToDigitMap(const std::string& path, int view_width, int separation, std::string& text,
                          std::string& error);
+
+// The same for a picture whose first bytes, `prefix`, were already read
+// from `rest` (which is read to its end, not closed).
+bool ImageStreamToDigitMap(std::FILE* rest, std::string prefix, int view_width, int separation, std::string& text,
+                           std::string& error);

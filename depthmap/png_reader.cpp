@@ -144,8 +144,10 @@ uint32_t BigEndian32(const unsigned char* p) {
 bool ReadPng(ByteSource& source, const MapSizing& sizing, CellAccumulator& acc, std::string& error) {
   // The header chunk comes first: a picture past the limits is refused from
   // it with a plain reason, before libpng looks at it.
-  if (source.peeked_length >= 24 && std::memcmp(source.peeked + 12, "IHDR", 4) == 0) {
-    std::string too_big = CheckImageSize(BigEndian32(source.peeked + 16), BigEndian32(source.peeked + 20));
+  const size_t peeked = ByteSourcePeek(source);
+  const unsigned char* head = ByteSourcePeeked(source);
+  if (peeked >= 24 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    std::string too_big = CheckImageSize(BigEndian32(head + 16), BigEndian32(head + 20));
     if (!too_big.empty()) {
       error = too_big;
       return false;

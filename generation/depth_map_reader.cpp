@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,12 +58,10 @@ const char* FindLineEnd(const char* p, const char* end) {
   }
 }
 
-// Fills the buffer when it is used up. Returns 0 or the error code; at the
-// end of the file the buffer stays empty.
-int Fill(DepthMapReader& r) {
-  if (r.position < r.length) return 0;
-  r.position = 0;
-  r.length = 0;
+// One read into `into` (at most `room` bytes), watching the cancel
+// descriptor when the read may block. Returns 0 or the error code.
+int ReadSome(DepthMapReader& r, char* into, size_t room, size_t& got) {
+  got = 0;
   for (;;) {
     if (r.may_block && r.cancel_fd >= 0) {
       pollfd watch[2] = {{r.fd, POLLIN, 0}, {r.cancel_fd, POLLIN, 0}};
@@ -72,15 +71,27 @@ int Fill(DepthMapReader& r) {
       }
       if (watch[1].revents != 0) return ECANCELED;
     }
-    ssize_t n = read(r.fd, r.buffer, sizeof(r.buffer) - 1);
+    ssize_t n = read(r.fd, into, room);
     if (n >= 0) {
-      r.length = static_cast<size_t>(n);
-      // A CR after what was read stops the line scan without a bounds test.
-      r.buffer[r.length] = '\r';
+      got = static_cast<size_t>(n);
       return 0;
     }
     if (errno != EINTR) return errno;
   }
+}
+
+// Fills the buffer when it is used up. Returns 0 or the error code; at the
+// end of the file the buffer stays empty.
+int Fill(DepthMapReader& r) {
+  if (r.position < r.length) return 0;
+  r.position = 0;
+  r.length = 0;
+  size_t got = 0;
+  int status = ReadSome(r, r.buffer, sizeof(r.buffer) - 1, got);
+  r.length = got;
+  // A CR after what was read stops the line scan without a bounds test.
+  r.buffer[r.length] = '\r';
+  return status;
 }
 
 }  // namespace
@@ -167,6 +178,52 @@ int DepthMapReadLine(DepthMapReader& r, char* line, int& length) {
     if (r.position < r.length && r.buffer[r.position] == '\n') ++r.position;
     return 0;
   }
+}
+
+int DepthMapReadAhead(DepthMapReader& r, size_t& waiting) {
+  if (r.position > 0) {
+    std::memmove(r.buffer, r.buffer + r.position, r.length - r.position);
+    r.length -= r.position;
+    r.position = 0;
+  }
+  waiting = r.length;
+  const size_t room = sizeof(r.buffer) - 1 - r.length;
+  if (room == 0 || r.at_marker) return 0;
+  size_t got = 0;
+  int status = ReadSome(r, r.buffer + r.length, room, got);
+  r.length += got;
+  r.buffer[r.length] = '\r';
+  waiting = r.length;
+  return status;
+}
+
+int DepthMapUseText(DepthMapReader& r, const std::string& text) {
+  int fd = memfd_create("zemta-map", MFD_CLOEXEC);
+  if (fd < 0) return errno;
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = n < 0 ? errno : EIO;
+      close(fd);
+      return error;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    int error = errno;
+    close(fd);
+    return error;
+  }
+  DepthMapClose(r);
+  r.fd = fd;
+  r.owns_fd = true;
+  r.may_block = false;
+  r.at_marker = false;
+  r.position = 0;
+  r.length = 0;
+  return 0;
 }
 
 int DepthMapClose(DepthMapReader& r) {

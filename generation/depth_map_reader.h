@@ -37,6 +37,20 @@ int DepthMapReadLine(DepthMapReader& reader, char* line, int& length);
 // `cancel_fd`; once it is readable, the read gives up with ECANCELED.
 inline void DepthMapSetCancel(DepthMapReader& reader, int cancel_fd) { reader.cancel_fd = cancel_fd; }
 
+// Reads more of the map into the buffer, after the bytes waiting there, so
+// that its first bytes can be looked at before any line is taken. `waiting`
+// gets how many wait (unchanged: the map ends there). Returns 0 or the
+// error code.
+int DepthMapReadAhead(DepthMapReader& reader, size_t& waiting);
+
+// The bytes read ahead and not yet taken.
+inline const char* DepthMapWaitingBytes(const DepthMapReader& reader) { return reader.buffer + reader.position; }
+inline size_t DepthMapWaitingCount(const DepthMapReader& reader) { return reader.length - reader.position; }
+
+// From now on the map is `text`, a map made in memory, read by the same
+// rules; what was being read is closed. Returns 0 or the error code.
+int DepthMapUseText(DepthMapReader& reader, const std::string& text);
+
 // Closes the map (the standard input stays open). Returns 0 or the error code.
 int DepthMapClose(DepthMapReader& reader);
 

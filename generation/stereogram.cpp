@@ -19,6 +19,7 @@
 
 #include "generation/ansi_writer.h"
 #include "generation/depth_map_reader.h"
+#include "generation/picture_input.h"
 #include "generation/row_maker.h"
 #include "generation/row_queue.h"
 #include "generation/row_writer.h"
@@ -273,8 +274,16 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   DepthMapSetCancel(m.input, g.cancel_fd);
   writer->output.cancel_fd = g.cancel_fd;
 
-  WriteHeader(g);
-  if (!g.write_failed) MakeWriteAndShowRows(g);
+  // A picture given as the map is made into one first.
+  if (int status = ReadPictureAsMap(m.input, settings.view_width,
+                                    StartSeparation(settings.custom, settings.set->count));
+      status != 0) {
+    g.read_failed = true;
+    sink.Failure(kLineReadFailed, input_path, status);
+  } else {
+    WriteHeader(g);
+    if (!g.write_failed) MakeWriteAndShowRows(g);
+  }
 
   GenerateResult result = kGenerateWritten;
   if (g.stopped || g.write_failed || g.read_failed) {

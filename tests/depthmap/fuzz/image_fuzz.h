@@ -17,7 +17,7 @@ inline void FuzzImageReader(ImageReader read, const uint8_t* data, size_t size) 
   std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (file == nullptr) return;
   ByteSource source;
-  ByteSourceAttach(source, file);
+  ByteSourceAttach(source, file, false);
   ByteSourcePeek(source);
   MapSizing sizing;
   sizing.columns = 24;

@@ -1,0 +1,13 @@
+// A picture given as the depth map. When the map's first bytes are those
+// of a PNG, JPEG or Netpbm picture, the picture is made into a digit map
+// exactly as zemta-map makes it for the same view width and starting
+// separation (the depthmap library does it for both), and the rows are
+// then read from that map. A text map is read as it always was.
+#pragma once
+
+#include "generation/depth_map_reader.h"
+
+// Returns 0, or the error code when a picture could not be read whole (EIO)
+// or its map could not be set up. A map that cannot be read at all is left
+// to the row loop to report, as before.
+int ReadPictureAsMap(DepthMapReader& reader, int view_width, int separation);
