@@ -5,7 +5,23 @@
 #include <string>
 
 #include "depthmap/figlet_font.h"
+#include "depthmap/font_lookup.h"
 #include "depthmap/text_map.h"
+
+namespace {
+
+// The default font's file, looked up once: the words, not fontconfig, are
+// what is fuzzed.
+const std::string& DefaultFontFile() {
+  static const std::string path = [] {
+    FontChoice choice;
+    std::string error;
+    return FindFont("", choice, error) ? choice.path : std::string();
+  }();
+  return path;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -19,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DepthGrid grid;
     std::string error;
     bool font_failed = false;
-    if (TextToMap(rest, "", sizing, grid, error, font_failed)) {
+    if (TextToMap(rest, DefaultFontFile(), sizing, grid, error, font_failed)) {
       if (grid.depth.size() != static_cast<size_t>(grid.columns) * grid.rows) __builtin_trap();
       for (int r = 0; r < grid.rows; ++r) {
         if (grid.at(0, r) != 0) __builtin_trap();
