@@ -1,4 +1,5 @@
-// The command line: two file names, then options -p -w -s -t -f -c.
+// The command line: two file names, then options -p -w -s -t -f -c and the
+// long options --seed, --title, --author and --group.
 #include <string>
 
 #include "app/program.h"
@@ -35,13 +36,55 @@ void ApplyOption(Program& p, const std::string& argument) {
   }
 }
 
+// A long option, "--name value" or "--name=value": true when argv[i] is
+// one, with its value (empty when none follows), i moved past the value.
+bool LongOption(int argc, const char* const* argv, int& i, const std::string& name, std::string* value) {
+  const std::string argument = argv[i];
+  if (argument == name) {
+    *value = i + 1 < argc ? argv[++i] : "";
+    return true;
+  }
+  if (argument.compare(0, name.size() + 1, name + "=") == 0) {
+    *value = argument.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+// --seed N: a decimal number up to 4294967295 seeds the pictures' random
+// source, so that the same seed and settings give the same picture; any
+// other value is ignored like an unknown option and the clock seeds it.
+void ApplySeed(Program& p, const std::string& value) {
+  if (value.empty() || value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos) return;
+  const unsigned long long seed = std::stoull(value);
+  if (seed > 0xFFFFFFFFull) return;
+  p.seeded_random = ClockRandom(static_cast<uint32_t>(seed));
+  p.random = &p.seeded_random;
+}
+
 }  // namespace
 
 void ParseCommandLine(Program& p, int argc, const char* const* argv) {
   Settings& s = p.settings;
   SetInputName(s, argc > 1 ? argv[1] : "");
   SetOutputName(s, argc > 2 ? argv[2] : "");
-  for (int i = 3; i < argc; ++i) ApplyOption(p, argv[i]);
+  for (int i = 3; i < argc; ++i) {
+    std::string value;
+    if (LongOption(argc, argv, i, "--seed", &value)) {
+      ApplySeed(p, value);
+    } else if (LongOption(argc, argv, i, "--title", &value)) {
+      p.record.wanted = true;
+      p.record.title = value;
+    } else if (LongOption(argc, argv, i, "--author", &value)) {
+      p.record.wanted = true;
+      p.record.author = value;
+    } else if (LongOption(argc, argv, i, "--group", &value)) {
+      p.record.wanted = true;
+      p.record.group = value;
+    } else {
+      ApplyOption(p, argv[i]);
+    }
+  }
 
   if (s.output_name.empty()) SetOutputName(s, kDefaultOutputName);
   if (s.input_name.empty()) SetInputName(s, kDefaultInputName);

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "generation/random.h"
 #include "generation/settings.h"
+#include "app/picture_record.h"
 #include "app/picture_screen.h"
 #include "generation/stereogram.h"
 
@@ -18,6 +19,10 @@ struct Program {
   EscapeTable escapes;
   RowBuffer row_buffer;
   RandomSource* random;
+  // --seed: the source `random` points at when the command line names a seed.
+  ClockRandom seeded_random{0u};
+  // --title, --author, --group: the SAUCE record after each picture.
+  PictureRecord record;
   bool quit;
   bool one_thread = false;  // pictures made on the program's thread alone
   // Why the terminal the program was started on cannot show the screen
