@@ -50,7 +50,7 @@ void OpenSpan(OutputStream& out, uint8_t attribute) {
 void HtmlBegin(OutputStream& out, const std::string& title) {
   std::string page =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-      Escaped(Cp437ToUtf8(title)) +
+      Escaped(title) +
       "</title>\n<style>\n"
       "html, body { background: #000000; margin: 0; padding: 0; }\n"
       "pre.picture { margin: 0; padding: 0; background: #000000;\n"

@@ -10,7 +10,7 @@
 
 #include "viewer/output_file.h"
 
-// The page up to the first row; `title` (code page 437) names the page.
+// The page up to the first row; `title` (UTF-8) names the page.
 void HtmlBegin(OutputStream& out, const std::string& title);
 
 void HtmlWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "viewer/html_writer.h"
 #include "viewer/output_file.h"
 #include "viewer/png_writer.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
   if (S_ISREG(info.st_mode)) {
     std::string sauce_title;
     ReadSauce(in, static_cast<uint64_t>(info.st_size), &columns, &sauce_title, &content_size);
-    if (!sauce_title.empty()) title = sauce_title;
+    if (!sauce_title.empty()) title = Cp437ToUtf8(sauce_title);
   }
 
   // The outputs are opened first, so that one that cannot be written stops
