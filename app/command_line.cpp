@@ -24,7 +24,7 @@ void ApplyOption(Program& p, const std::string& argument) {
   } else if (code == "-T") {
     int number = ReadInteger(value);
     if (number < 1) number = 1;
-    if (number > 12) number = 12;
+    if (number > kStandardCharacterSetCount) number = kStandardCharacterSetCount;
     s.charset_number = static_cast<int16_t>(number);
     BuildCharacterSet(p, number);
   } else if (code == "-F") {

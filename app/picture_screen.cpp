@@ -51,8 +51,8 @@ class PictureScreen final : public PictureSink {
   void Cells(const uint8_t* characters, const uint8_t* colours, int count) override {
     // Cells hold palette colours, 0 to 15; their console attributes are
     // those colours on the current background, as SetForeground makes them.
-    uint8_t attributes[80];
-    count = count < 80 ? count : 80;
+    uint8_t attributes[kScreenColumns];
+    count = count < kScreenColumns ? count : kScreenColumns;
     for (int x = 0; x < count; ++x) attributes[x] = ForegroundAttribute(console_, colours[x] & 15);
     ConsoleWriteCells(console_, characters, attributes, count);
     columns_ += count;
@@ -111,8 +111,8 @@ class PictureScreen final : public PictureSink {
 GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
                                   const std::string& output_path) {
   Console& console = p.console;
-  SetForeground(console, 15);
-  SetBackground(console, 0);
+  SetForeground(console, kPlainForeground);
+  SetBackground(console, kPlainBackground);
   ClearScreen(console);
 
   PictureSettings settings;
@@ -144,8 +144,8 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   }
 
   if (result == kGenerateWritten) {
-    SetForeground(console, 15);
-    SetBackground(console, 0);
+    SetForeground(console, kPlainForeground);
+    SetBackground(console, kPlainBackground);
     MoveCursor(console, 1, kScreenRows);
     WriteText(console, kPressAnyKey);
     WaitKey(console);

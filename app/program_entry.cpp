@@ -9,7 +9,7 @@
 
 void ProgramStartUp(Program& p, RandomSource* random) {
   p.random = random;
-  SetColors(p.console, 0, 15);
+  SetColors(p.console, kPlainBackground, kPlainForeground);
   ClearScreen(p.console);
   p.quit = false;
   FillEscapeTable(p.escapes);
@@ -34,8 +34,8 @@ void BuildCharacterSet(Program& p, int number) {
 namespace {
 
 void ExitSequence(Program& p) {
-  SetForeground(p.console, 15);
-  SetBackground(p.console, 0);
+  SetForeground(p.console, kPlainForeground);
+  SetBackground(p.console, kPlainBackground);
   ClearScreen(p.console);
   ConsoleShow(p.console);
 }

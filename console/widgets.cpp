@@ -54,17 +54,17 @@ void DrawFrame(Console& c, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t b
     MoveCursor(c, x, row);
     WriteText(c, std::string(w, ' '));
   }
-  PutAt(c, x, y, 201);
-  PutAt(c, x + w, y, 187);
-  PutAt(c, x, y + h, 200);
-  PutAt(c, x + w, y + h, 188);
+  PutAt(c, x, y, kFrameTopLeft);
+  PutAt(c, x + w, y, kFrameTopRight);
+  PutAt(c, x, y + h, kFrameBottomLeft);
+  PutAt(c, x + w, y + h, kFrameBottomRight);
   for (int i = 1; i <= w - 1; ++i) {
-    PutAt(c, x + i, y, 205);
-    PutAt(c, x + i, y + h, 205);
+    PutAt(c, x + i, y, kFrameHorizontal);
+    PutAt(c, x + i, y + h, kFrameHorizontal);
   }
   for (int i = 1; i <= h - 1; ++i) {
-    PutAt(c, x, y + i, 186);
-    PutAt(c, x + w, y + i, 186);
+    PutAt(c, x, y + i, kFrameVertical);
+    PutAt(c, x + w, y + i, kFrameVertical);
   }
   SetColors(c, saved_background, saved_foreground);
 }
@@ -73,7 +73,8 @@ void ShowMessage(Console& c, const std::string& message, uint8_t background, uin
                  uint8_t row) {
   const std::string text = ShortenMiddle(message, kMessageRoom);
   int n = static_cast<int>(text.size());
-  int x = (80 - (n + 4)) / 2 + 1;
+  // The text between two blanks and the borders, centred.
+  int x = (kScreenColumns - (n + 4)) / 2 + 1;
   DrawFrame(c, static_cast<uint8_t>(x), row, static_cast<uint8_t>(n + 4), 2, background, foreground);
   MoveCursor(c, x + 2, row + 1);
   uint8_t saved_background, saved_foreground;
@@ -87,8 +88,9 @@ void ReportError(Console& c, const std::string& text) { ReportError(c, text, "")
 
 void ReportError(Console& c, const std::string& text, const std::string& detail) {
   c.backend->Notice(detail.empty() ? text : text + " (" + detail + ")");
-  DrawFrame(c, 1, 22, 79, 3, 0, 0);
-  ShowMessage(c, text, 4, 15, 23);
+  DrawFrame(c, 1, kErrorAreaRow, kScreenColumns - 1, kScreenRows - kErrorAreaRow, kErrorAreaColour,
+            kErrorAreaColour);
+  ShowMessage(c, text, kErrorBoxBackground, kErrorBoxForeground, kErrorBoxRow);
   WriteText(c, std::string(1, '\a'));
   WaitKey(c);
 }

@@ -37,8 +37,9 @@ void DrawFrame(Console& console, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uin
 void ShowMessage(Console& console, const std::string& text, uint8_t background,
                  uint8_t foreground, uint8_t row);
 
-// The red error box on rows 23..25 over a blanked bottom area, the bell, and
-// a key wait. The box stays on the screen.
+// The red error box on rows 23..25 over the blanked bottom rows 22..25 (see
+// kErrorAreaRow below), the bell, and a key wait. The box stays on the
+// screen.
 void ReportError(Console& console, const std::string& text);
 
 // The same box; where nobody sees the screen, the message on the standard
@@ -47,6 +48,27 @@ void ReportError(Console& console, const std::string& text, const std::string& d
 
 // The longest message that fits the screen in a box.
 constexpr int kMessageRoom = 75;
+
+// The double-line frame, by code page 437 code.
+constexpr uint8_t kFrameTopLeft = 201;      // ╔
+constexpr uint8_t kFrameTopRight = 187;     // ╗
+constexpr uint8_t kFrameBottomLeft = 200;   // ╚
+constexpr uint8_t kFrameBottomRight = 188;  // ╝
+constexpr uint8_t kFrameHorizontal = 205;   // ═
+constexpr uint8_t kFrameVertical = 186;     // ║
+
+// The program's plain text: bright white on black.
+constexpr uint8_t kPlainBackground = 0;
+constexpr uint8_t kPlainForeground = 15;
+
+// The error box: the bottom rows from kErrorAreaRow to the last (22..25)
+// blanked black on black, then the box, bright white on red, with its top
+// border on kErrorBoxRow and its text on the row below.
+constexpr uint8_t kErrorAreaRow = 22;
+constexpr uint8_t kErrorAreaColour = 0;
+constexpr uint8_t kErrorBoxRow = 23;
+constexpr uint8_t kErrorBoxBackground = 4;
+constexpr uint8_t kErrorBoxForeground = 15;
 
 // The text cut to `length` characters by replacing its middle with "...",
 // so that both its start and its end stay readable.

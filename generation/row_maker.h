@@ -30,7 +30,8 @@ struct alignas(64) RowMaker {
 };
 
 // Starts a run of the maker, its set, palette and row set up: the starting
-// S is 12, or the custom message's length, at most 20; RowBuffer becomes
+// S is StartSeparation's (kDefaultSeparation, or the custom message's
+// length, at most kMaxStartSeparation); RowBuffer becomes
 // blank cells in the palette's first colour, which is what a copy shows
 // where S has fallen to 0 or below and it reads a cell not made yet.
 void StartRowMaker(RowMaker& maker);

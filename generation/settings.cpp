@@ -69,7 +69,7 @@ void BuildPalette(Palette& palette, int number) {
 }
 
 void BuildStandardCharacterSet(CharacterSet& set, int number) {
-  if (number < 1 || number > 12) return;
+  if (number < 1 || number > kStandardCharacterSetCount) return;
   set.count = 0;
   switch (number) {
     case 1: AppendBlocks(set); break;

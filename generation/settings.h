@@ -8,6 +8,7 @@
 constexpr int kPaletteCount = 14;
 constexpr int kCharacterSetCount = 13;  // 13 is the custom message
 constexpr int kCustomCharacterSet = 13;
+constexpr int kStandardCharacterSetCount = 12;  // sets 1..12, built from their tables
 constexpr int kDefaultViewWidth = 79;
 constexpr int kMinViewWidth = 30;
 constexpr int kMaxViewWidth = 80;
@@ -41,16 +42,22 @@ struct Palette {
   int count;
 };
 
+// What a character set holds at most: a custom message, a text of at most
+// 255 characters, and the largest standard set (12: the 222 codes 33 to
+// 254) both fit, with three entries to spare.
+constexpr int kCharacterSetCapacity = 258;
+
 // The active character list: a draw takes entry random(count).
 struct CharacterSet {
-  uint8_t chars[258];
+  uint8_t chars[kCharacterSetCapacity];
   int count;
 };
 
 // Fills the palette for numbers 1..14; any other number leaves it unchanged.
 void BuildPalette(Palette& palette, int number);
 
-// Fills the set for numbers 1..12; any other number leaves it unchanged.
+// Fills the set for numbers 1..kStandardCharacterSetCount; any other number
+// leaves it unchanged.
 // (Set 13, the custom message, is filled by the caller.)
 void BuildStandardCharacterSet(CharacterSet& set, int number);
 
