@@ -257,9 +257,11 @@ void TerminalBackend::StartDecoder() {
 }
 
 // What a crash writes to leave the program's screen: colours and attributes
-// reset, cursor shown, keypad back to normal, the shell's screen back.
+// reset, cursor shown, keypad back to normal, the shell's screen back. It
+// starts with CAN, which ends an escape sequence the program may have been
+// writing when the signal came, so that the terminal reads the rest whole.
 std::string TerminalBackend::RestoreText() const {
-  std::string text;
+  std::string text = "\x18";
   for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) text += Capability(name);
   return WithoutPadding(text);
 }

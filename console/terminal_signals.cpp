@@ -3,6 +3,8 @@
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,10 +67,30 @@ void SetWatchdog() {
 // Writes what the terminal takes at once, and no more: a terminal that has
 // stopped reading must not hold up a restore.
 void WriteWithoutWaiting(const char* text, size_t length) {
+  // The terminal may be slow to take output (a busy emulator still reading
+  // the picture's rows): the text goes out as room comes, for at most the
+  // watchdog's time, and never blocks beyond that.
   int flags = fcntl(g_fd, F_GETFL);
   if (flags >= 0) fcntl(g_fd, F_SETFL, flags | O_NONBLOCK);
-  ssize_t written = write(g_fd, text, length);
-  (void)written;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (length > 0) {
+    ssize_t written = write(g_fd, text, length);
+    if (written > 0) {
+      text += written;
+      length -= static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent_ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const long left_ms = kWatchdogSeconds * 1000L - spent_ms;
+    if (left_ms <= 0) break;
+    pollfd room = {g_fd, POLLOUT, 0};
+    poll(&room, 1, static_cast<int>(std::min(left_ms, 100L)));
+  }
   if (flags >= 0) fcntl(g_fd, F_SETFL, flags);
 }
 
