@@ -26,6 +26,7 @@
 #include "console/console.h"
 #include "fuzz_support.h"
 #include "app/program.h"
+#include "depthmap/image_format.h"
 #include "generation/random.h"
 
 namespace {
@@ -110,14 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c < 32) allowed[c] = true;
     }
   }
+  const bool picture = LooksLikeImage(reinterpret_cast<const unsigned char*>(map.data()), map.size());
   const int runs = (flags & 2) ? 2 : 1;
   for (int run = 0; run < runs; ++run) {
     std::remove("picture.3d");
     GenerateResult result = GenerateStereogram(p, input, output);
     if (output == "picture.3d") CheckControlBytes(ReadWhole(output), allowed);
     if (!in_range) continue;
-    if (result != kGenerateWritten) Fail("a picture in range was not written");
-    if (output == "picture.3d") CheckPicture(ReadWhole(output), s);
+    // A map whose bytes begin as a picture's is read as that picture, which
+    // may well be a broken one.
+    if (result != kGenerateWritten && !picture) Fail("a picture in range was not written");
+    if (result == kGenerateWritten && output == "picture.3d") CheckPicture(ReadWhole(output), s);
     if (ReadWhole("map.raw") != map) Fail("the depth map changed");
   }
   FuzzLeaveSandbox();
