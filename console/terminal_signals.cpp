@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "support/shutdown.h"
 
 namespace {
 
@@ -121,18 +122,7 @@ void GiveUpTerminal() {
 }
 
 // Ends the process by `signal_number`'s default action.
-void DieBy(int signal_number) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal_number);
-}
+void DieBy(int signal_number) { RaiseByDefault(signal_number); }
 
 void OnInterrupt(int) {
   if (g_console_break == 0) {

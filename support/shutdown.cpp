@@ -52,12 +52,7 @@ void SupportShutDown() {
   if (g_support.restore) g_support.restore();
 }
 
-void SupportExit(int status) {
-  int signal_number = status - 128;
-  if (signal_number <= 0 || signal_number >= NSIG) std::exit(status);
-  // The terminal first: once the signal is raised nothing more runs.
-  SupportShutDown();
-  std::fflush(nullptr);
+void RaiseByDefault(int signal_number) {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -67,6 +62,15 @@ void SupportExit(int status) {
   sigaddset(&only, signal_number);
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal_number);
+}
+
+void SupportExit(int status) {
+  int signal_number = status - 128;
+  if (signal_number <= 0 || signal_number >= NSIG) std::exit(status);
+  // The terminal first: once the signal is raised nothing more runs.
+  SupportShutDown();
+  std::fflush(nullptr);
+  RaiseByDefault(signal_number);
   // A signal whose default is to do nothing (or one the system refuses).
   _exit(status);
 }

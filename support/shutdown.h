@@ -35,6 +35,11 @@ void SupportShutDown();
 // the exit status of a normal end.
 [[noreturn]] void SupportExit(int status);
 
+// Sends the calling thread `signal_number` with its default action, unblocked:
+// for most signals the end of the process. Async-signal-safe, so that a
+// signal handler may end the process by the signal it caught.
+void RaiseByDefault(int signal_number);
+
 // Ends the program at once after an operation that is not status-tested
 // failed: the shutdown runs (unless the failure arose inside it), then
 // "Runtime error NNN at WHERE." goes to the standard error stream, the
