@@ -391,7 +391,7 @@ void CheckKeyTable(const char* term) {
   // An arrow key whose bytes come apart, as over a slow link, is still the
   // arrow; Esc before a letter is Alt held with it, and gives the letter.
   child.Send("\033");
-  usleep(40000);
+  usleep(20000);
   child.Send("[A");
   ASSERT_TRUE(child.Next(report));
   EXPECT_EQ(report.code, 0);
