@@ -32,10 +32,11 @@ const PictureCase kPictures[] = {
     {"view30_save79", {"-w30"}},
     {"view30_save25_marks", {"-w30", "-s25", "-fy", "-p3"}},
     {"view55_save79_marks", {"-w55", "-fy", "-p2"}},
-    {"view55_save255", {"-w55", "-s255", "-t12"}},
+    {"view55_save255", {"-w55", "-s255", "-t12", "-p12"}},  // every character; black on black too
     {"view79_save25", {"-w79", "-s25"}},
     {"view79_save255_marks", {"-w79", "-s255", "-fy", "-p6"}},
     {"view79_message", {"-w79", "-cHELLO77", "-p6"}},
+    {"view79_markup_message", {"-w79", "-cA<B&C>\"D'", "-p4"}},  // escaped on the page
     {"view80_save79", {"-w80"}},
     {"view80_save25_marks", {"-w80", "-s25", "-fy", "-p9"}},
     {"view80_save255", {"-w80", "-s255", "-p14"}},
@@ -170,7 +171,9 @@ TEST_P(Pictures, TextOnATerminalThatHoldsItsWrap) {
 TEST_P(Pictures, TextInA80ColumnTmuxPane) {
   const Shown& s = Get();
   std::string base = dir_->File(GetParam().name);
-  std::string socket = "zemta-view-test-" + std::to_string(getpid());
+  // A server of its own for each case: one that is still going down after
+  // the case before would refuse the next session on the same socket.
+  std::string socket = "zemta-view-test-" + std::to_string(getpid()) + "-" + GetParam().name;
   std::string done = base + ".done";
   int height = static_cast<int>(s.console.chars.size()) + 4;
   std::string tmux = "tmux -u -f /dev/null -L " + socket;
