@@ -55,6 +55,14 @@ expect_error "keep.png: the picture has no rows" "$view" "$work/empty.3D" --png 
 [ "$(cat "$work/keep.png")" = old ] || fail "the old PNG was replaced"
 [ -z "$(ls -A "$work" | grep '^\.keep')" ] || fail "a temporary file was left"
 
+# A picture too tall for a PNG is refused by its number of rows; its text
+# and page are still made.
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "row %d\r\n", i }' >"$work/tall.3D"
+expect_error "tall.png: the picture has 20000 rows, a PNG at most 16384" \
+  "$view" "$work/tall.3D" --png "$work/tall.png" --text "$work/tall.txt"
+[ ! -e "$work/tall.png" ] || fail "a PNG of a picture too tall was written"
+[ "$(wc -l <"$work/tall.txt")" -eq 20000 ] || fail "the text of the tall picture is not 20000 lines"
+
 # The command line.
 expect_error "no FILE" "$view"
 expect_error "unknown option --jpeg" "$view" "$work/ok.3D" --jpeg x
