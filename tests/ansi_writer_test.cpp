@@ -251,7 +251,7 @@ struct stat Stat(const std::string& path) {
   return st;
 }
 
-TEST(AnsiOutputDeathTest, FilesTheProgramMayWriteButNotReplaceAreWrittenInPlace) {
+TEST(AnsiOutputDeathTest, AnotherUsersFileIsWrittenInPlaceOrRefusedAndTheirOwnReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   TempDir dir;
   const std::string picture = PictureBytes();
@@ -286,11 +286,18 @@ TEST(AnsiOutputDeathTest, FilesTheProgramMayWriteButNotReplaceAreWrittenInPlace)
         CHILD_EXPECT(Stat(dir.File("open/roots.3d")).st_ino == roots_inode);
         CHILD_EXPECT(WritePicture(dir.File("open/read-only.3d"), picture) == EACCES);
         CHILD_EXPECT(ReadFile(dir.File("open/read-only.3d")) == "older");
+        // A file of nobody's own goes through the temporary file as ever.
+        CHILD_EXPECT(WritePicture(dir.File("open/new.3d"), "older") == 0);
+        const ino_t new_inode = Stat(dir.File("open/new.3d")).st_ino;
+        CHILD_EXPECT(WritePicture(dir.File("open/new.3d"), picture) == 0);
+        CHILD_EXPECT(ReadFile(dir.File("open/new.3d")) == picture);
+        CHILD_EXPECT(Stat(dir.File("open/new.3d")).st_uid == kNobody);
+        CHILD_EXPECT(Stat(dir.File("open/new.3d")).st_ino != new_inode);
         _exit(failures);
       },
       testing::ExitedWithCode(0), "");
   EXPECT_EQ(Names(dir.File("closed")), std::vector<std::string>{"out.3d"});
-  EXPECT_EQ(Names(dir.File("open")), (std::vector<std::string>{"read-only.3d", "roots.3d"}));
+  EXPECT_EQ(Names(dir.File("open")), (std::vector<std::string>{"new.3d", "read-only.3d", "roots.3d"}));
   EXPECT_EQ(Mode(dir.File("open/roots.3d")), 0666);
 }
 
