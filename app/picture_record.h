@@ -4,6 +4,7 @@
 // options nothing is added and the file is the picture alone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct PictureRecord {
@@ -11,8 +12,7 @@ struct PictureRecord {
   std::string title, author, group;
 };
 
-// Appends the record to the finished picture at `output_path` (the
-// standard output when empty): its size is the file's size before the
-// record, `lines` its lines on the screen, 80 columns, today's date.
-// Returns 0, or the error number of what failed.
-int AppendPictureRecord(const std::string& output_path, const PictureRecord& record, int lines);
+// The bytes that follow the picture: character 26 and the record, for a
+// picture of `picture_bytes` bytes and `lines` lines on the screen, 80
+// columns, today's date.
+std::string PictureRecordBytes(const PictureRecord& record, uint64_t picture_bytes, int lines);

@@ -45,7 +45,6 @@ class PictureScreen final : public PictureSink {
   void FusionMarks(const std::string& line) override {
     PutText(console_, line);
     NewLine(console_);
-    ++lines_;
   }
 
   void Cells(const uint8_t* characters, const uint8_t* colours, int count) override {
@@ -62,7 +61,6 @@ class PictureScreen final : public PictureSink {
     // At full width the console wraps by itself.
     if (columns_ < kScreenColumns) NewLine(console_);
     columns_ = 0;
-    ++lines_;
   }
 
   void Failure(PictureFailure failure, const std::string& path, int error) override {
@@ -87,13 +85,6 @@ class PictureScreen final : public PictureSink {
 
   bool StopRequested() override { return ConsoleBreakPending(console_); }
 
-  // The picture's lines on the screen: the blank line its header leaves,
-  // the focusing marks and the rows.
-  int Lines() const { return 1 + lines_; }
-
-  // A failed append of the SAUCE record, reported as a failed write.
-  void RecordFailed(const std::string& path, int error) { Failure(kWriteFailed, path, error); }
-
  private:
   void Report(const char* text, const std::string& name, int error) {
     // A refusal to write over the map says so rather than "File exists".
@@ -103,7 +94,6 @@ class PictureScreen final : public PictureSink {
 
   Console& console_;
   int columns_ = 0;
-  int lines_ = 0;
 };
 
 }  // namespace
@@ -126,6 +116,12 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   settings.row_buffer = &p.row_buffer;
   settings.random = p.random;
   settings.one_thread = p.one_thread;
+  if (p.record.wanted) {
+    const PictureRecord& record = p.record;
+    settings.trailer = [&record](uint64_t picture_bytes, int lines) {
+      return PictureRecordBytes(record, picture_bytes, lines);
+    };
+  }
 
   // A Ctrl-C or a terminating signal waits until the picture's threads are
   // joined and its partial file is gone.
@@ -135,13 +131,6 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   GenerateResult result = GeneratePicture(settings, input_path, output_path, screen);
   console.hold_break = held;
   ConsoleCheckBreak(console);
-
-  if (result == kGenerateWritten && p.record.wanted) {
-    if (int error = AppendPictureRecord(output_path, p.record, screen.Lines())) {
-      screen.RecordFailed(output_path, error);
-      result = kGenerateFailed;
-    }
-  }
 
   if (result == kGenerateWritten) {
     SetForeground(console, kPlainForeground);

@@ -151,6 +151,7 @@ int WaitWritable(const AnsiWriter& w) {
 int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned long device,
                unsigned long inode) {
   w.length = 0;
+  w.sent = 0;
   w.cancel_fd = -1;
   w.may_block = false;
   w.unnamed = false;
@@ -223,6 +224,7 @@ int AnsiFlush(AnsiWriter& w) {
     ssize_t n = write(w.fd, w.buffer + done, count);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      w.sent += static_cast<uint64_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {

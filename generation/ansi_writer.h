@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,7 @@ struct AnsiWriter {
   std::string target;
   std::string temporary;
   bool unnamed;
+  uint64_t sent;   // bytes sent to the file so far
   size_t length;  // written, not yet sent: at most kAnsiBlock between calls
   char buffer[kAnsiBlock + kAnsiLineRoom];
 };
@@ -47,6 +49,9 @@ struct AnsiWriter {
 // standard output, is refused with ENOTTY. Returns 0 or the error.
 int AnsiCreate(AnsiWriter& writer, const std::string& path, bool have_input,
                unsigned long input_device, unsigned long input_inode);
+
+// How many bytes have been written, sent or not.
+inline uint64_t AnsiWritten(const AnsiWriter& writer) { return writer.sent + writer.length; }
 
 // Writes out what is buffered, closes the output and, for a picture written
 // through a temporary file, renames it over its target. Returns 0 or the

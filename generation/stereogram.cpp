@@ -64,6 +64,7 @@ struct Generation {
   bool read_failed = false;
   bool write_failed = false;
   bool stopped = false;
+  int rows = 0;  // rows handed to the sink
 };
 
 void WriteFailed(Generation& g, int error) {
@@ -116,6 +117,7 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
     }
     sink.Cells(row.characters, row.colours, view_width);
     sink.RowEnd();
+    ++g.rows;
   }
   if (chunk.ended && chunk.end_test_failed) {
     g.read_failed = true;
@@ -292,8 +294,17 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
     AnsiAbandon(writer->output);
     result = g.stopped && !g.write_failed && !g.read_failed ? kGenerateStopped : kGenerateFailed;
   } else {
+    if (settings.trailer) {
+      const int lines = 1 + (settings.fusion_marks ? 1 : 0) + g.rows;
+      const std::string trailer = settings.trailer(AnsiWritten(writer->output), lines);
+      CheckWrite(g, AnsiWrite(writer->output, trailer.data(), trailer.size()));
+    }
     // The picture counts as saved only once it is complete in its place.
-    CheckWrite(g, AnsiFinish(writer->output));
+    if (g.write_failed) {
+      AnsiAbandon(writer->output);
+    } else {
+      CheckWrite(g, AnsiFinish(writer->output));
+    }
     if (g.write_failed) result = kGenerateFailed;
   }
   DepthMapClose(m.input);

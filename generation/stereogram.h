@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "generation/settings.h"
@@ -53,6 +54,12 @@ struct PictureSettings {
   RowBuffer* row_buffer = nullptr;
   RandomSource* random = nullptr;
   bool one_thread = false;  // make, write and hand on the rows on the caller's thread
+  // What follows a complete picture in its file (a SAUCE record, say),
+  // made from the picture's size in bytes and its lines on the screen: the
+  // blank line the header leaves, the focusing marks and the rows. It goes
+  // into the file before the file takes its name, so a file of that name
+  // holds the picture with it or not at all.
+  std::function<std::string(uint64_t picture_bytes, int lines)> trailer;
 };
 
 // What can go wrong with a picture, each with its error number.

@@ -3,6 +3,7 @@
 // picture, field by field as archives read it, and only when asked for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -123,3 +124,29 @@ TEST_F(SeedAndRecord, AnsiloveReadsTheRecord) {
 }
 
 }  // namespace
+
+// A picture sent down a pipe has its record too, with the size of what went
+// down before it; a picture that cannot be written fails with its record.
+TEST(SeedAndRecordStreams, ThePipedPictureCountsItsBytesAndAFailedOneLeavesNothing) {
+  ScratchDir dir;
+  WriteBytes(dir.File("map.raw"), TestDepthMap(9));
+  const std::string command = "setsid '" + ZemtaPath() + "' '" + dir.File("map.raw") +
+                              "' /dev/stdout --seed 5 --title Piped </dev/null 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0);
+  ASSERT_GT(bytes.size(), 129u);
+  const std::string record = bytes.substr(bytes.size() - 128);
+  EXPECT_EQ(record.substr(0, 7), "SAUCE00");
+  const uint32_t picture = static_cast<uint32_t>(bytes.size() - 129);
+  uint32_t size = 0;
+  for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(record[90 + i]);
+  EXPECT_EQ(size, picture);
+
+  const std::string full = "setsid '" + ZemtaPath() + "' '" + dir.File("map.raw") + "' /dev/full --title T " +
+                           "</dev/null >/dev/null 2>&1";
+  EXPECT_NE(std::system(full.c_str()), 0);
+}
