@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "app/menu.h"
 #include "app/picture_screen.h"
 #include "depthmap_test_support.h"
 #include "generation/depth_map_reader.h"
@@ -270,6 +271,33 @@ TEST(PictureInput, TheProgramMakesThePictureFromAFileAndRefusesABrokenOne) {
   EXPECT_NE(ReadBytes(err).find("ERROR: Unable to read from Input file."), std::string::npos) << ReadBytes(err);
   EXPECT_NE(ReadBytes(err).find("broken.png"), std::string::npos) << ReadBytes(err);
   EXPECT_EQ(ReadBytes(out), "an older picture");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PictureInput, TheMenuMakesThePictureFromAPictureToo) {
+  const std::string picture = ScratchDirectory() + "/menu-dome.png";
+  WriteBytes(picture, Pictures()[0].bytes);
+  const std::string map_text = MapOf(picture, OptionSets()[0]);
+  const std::string map = ScratchDirectory() + "/MENU.RAW";
+  WriteBytes(map, map_text);
+  const std::vector<int> draws = Draws();
+  // Create (C), a key for each of the two prompts, quit (Q).
+  TestProgram menu({}, draws);
+  SetInputName(menu.program.settings, picture);
+  SetOutputName(menu.program.settings, ScratchDirectory() + "/menu.3d");
+  menu.keys.Type("CxxQ");
+  RunMenu(menu.program);
+  TestProgram two_step({"in", "out"}, draws);
+  ASSERT_EQ(GenerateStereogram(two_step.program, map, ScratchDirectory() + "/menu-two-step.3d"), kGenerateWritten);
+  const std::string file = ReadBytes(ScratchDirectory() + "/menu.3d");
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file, ReadBytes(ScratchDirectory() + "/menu-two-step.3d"));
+  ReplayResult replay = ReplaySeparation(View(file), 0, Lines(map_text), 79, 12);
+  EXPECT_TRUE(replay.failure.empty()) << replay.failure;
+  EXPECT_GT(replay.copies_checked, 100);
 }
 
 }  // namespace
