@@ -67,10 +67,13 @@ void SetWatchdog() {
 
 // Writes what the terminal takes at once, and no more: a terminal that has
 // stopped reading must not hold up a restore.
-void WriteWithoutWaiting(const char* text, size_t length) {
+// How long a restore waits for a busy terminal to take its text.
+constexpr long kRestoreWaitMs = 1000;
+
+void WriteWithoutWaiting(const char* text, size_t length, long wait_ms = kRestoreWaitMs) {
   // The terminal may be slow to take output (a busy emulator still reading
-  // the picture's rows): the text goes out as room comes, for at most the
-  // watchdog's time, and never blocks beyond that.
+  // the picture's rows): the text goes out as room comes, for at most
+  // `wait_ms`, and never blocks beyond that.
   int flags = fcntl(g_fd, F_GETFL);
   if (flags >= 0) fcntl(g_fd, F_SETFL, flags | O_NONBLOCK);
   timespec start{};
@@ -87,7 +90,7 @@ void WriteWithoutWaiting(const char* text, size_t length) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long spent_ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    const long left_ms = kWatchdogSeconds * 1000L - spent_ms;
+    const long left_ms = wait_ms - spent_ms;
     if (left_ms <= 0) break;
     pollfd room = {g_fd, POLLOUT, 0};
     poll(&room, 1, static_cast<int>(std::min(left_ms, 100L)));
@@ -96,12 +99,12 @@ void WriteWithoutWaiting(const char* text, size_t length) {
 }
 
 // The terminal as it was found, by async-signal-safe calls only.
-void RestoreNow() {
+void RestoreNow(long wait_ms = kRestoreWaitMs) {
   if (!g_active) return;
   g_active = 0;
   int saved_errno = errno;
   tcsetattr(g_fd, TCSANOW, &g_saved);
-  WriteWithoutWaiting(g_restore_text, g_restore_length);
+  WriteWithoutWaiting(g_restore_text, g_restore_length, wait_ms);
   errno = saved_errno;
 }
 
@@ -111,7 +114,7 @@ void RestoreNow() {
 void GiveUpTerminal() {
   int saved_errno = errno;
   g_active = 1;  // whatever the program's thread got to, try it all again
-  RestoreNow();
+  RestoreNow(0);  // the terminal has taken nothing for the watchdog's time
   int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0) {
     dup2(null, g_fd);
