@@ -10,6 +10,7 @@
 #include "console/line_editor.h"
 #include "console/widgets.h"
 #include "app/program.h"
+#include "generation/stereogram.h"
 #include "support/text.h"
 
 namespace {
@@ -22,6 +23,10 @@ constexpr uint8_t kBlack = 0;
 constexpr uint8_t kMessageRow = 22;
 constexpr uint8_t kTitleLeft = 181;   // vertical single and left double
 constexpr uint8_t kTitleRight = 198;  // vertical single and right double
+// The custom message's field: as many letters as a row's strip can hold,
+// typed on the message row's text line from column 47.
+constexpr int kMessageFieldLength = kMaxStartSeparation;
+constexpr int kMessageFieldColumn = 47;
 
 void WriteAt(Console& c, int column, int row, const std::string& text) {
   MoveCursor(c, column, row);
@@ -150,11 +155,11 @@ uint8_t ShowMenu(Program& p) {
 
 void PromptCustomMessage(Program& p) {
   Console& c = p.console;
-  // The 21 trailing blanks are the room of the 20-character field.
-  ShowMessage(c, "Type Message (7 to 20 letters):" + std::string(21, ' '), kBlue, kWhite,
+  // The trailing blanks are the room of the field, and one more.
+  ShowMessage(c, "Type Message (7 to 20 letters):" + std::string(kMessageFieldLength + 1, ' '), kBlue, kWhite,
               kMessageRow);
   // Kept exactly as typed; the 7 in the prompt is advice, not a rule.
-  SetCustomCharacters(p.charset, EditLine(c, 47, 23, 20, ""));
+  SetCustomCharacters(p.charset, EditLine(c, kMessageFieldColumn, kMessageRow + 1, kMessageFieldLength, ""));
 }
 
 void RunMenu(Program& p) {
