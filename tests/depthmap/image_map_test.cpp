@@ -340,3 +340,27 @@ TEST(ImageMap, FormatIsToldByContentNotByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageMap, ALargeJpegDecodedSmallerAveragesLikeTheFullPicture) {
+  // 1600 x 1200 into 66 columns: the decoder scales the picture down by its
+  // DCT before averaging; the cells must still be the picture's averages.
+  auto dome = [](int x, int y) {
+    double d = std::hypot((x + 0.5 - 900) / 600.0, (y + 0.5 - 560) / 450.0);
+    return std::clamp(1.1 - d, 0.0, 1.0);
+  };
+  TestImage image = MakeImage(1600, 1200, 1, dome);
+  MapSizing sizing;
+  auto exact = MapOfBytes(EncodePng(image, PNG_COLOR_TYPE_GRAY, 8, false), sizing);
+  auto jpeg = MapOfBytes(EncodeJpeg(image, false, 95), sizing);
+  ASSERT_EQ(exact.size(), 25u);  // round(66 * 1200 / 1600 / 2) = round(24.75)
+  EXPECT_TRUE(WithinTolerance(jpeg, exact, 1));
+  int differing = 0;
+  for (size_t r = 0; r < exact.size(); ++r) {
+    for (size_t c = 0; c < exact[r].size(); ++c) differing += jpeg[r][c] != exact[r][c];
+  }
+  EXPECT_LT(differing, 66 * 25 / 20) << "more than one cell in twenty off by a level";
+}
+
+}  // namespace
