@@ -72,12 +72,12 @@ std::vector<std::string> MapOfBytes(const std::string& bytes, const MapSizing& s
   return GridRows(grid);
 }
 
-RunResult RunMap(const std::vector<std::string>& arguments) {
+RunResult RunMap(const std::vector<std::string>& arguments, const std::string& input) {
   static int counter = 0;
   std::string base = ScratchDirectory() + "/run" + std::to_string(counter++);
   std::string command = Quote(ZEMTA_MAP_BINARY);
   for (const auto& a : arguments) command += " " + Quote(a);
-  command += " >" + Quote(base + ".out") + " 2>" + Quote(base + ".err") + " </dev/null";
+  command += " >" + Quote(base + ".out") + " 2>" + Quote(base + ".err") + " <" + Quote(input);
   RunResult result;
   int status = std::system(command.c_str());
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -24,8 +24,9 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the built zemta-map with the arguments (each quoted for the shell).
-RunResult RunMap(const std::vector<std::string>& arguments);
+// Runs the built zemta-map with the arguments (each quoted for the shell),
+// its standard input from `input` (default /dev/null).
+RunResult RunMap(const std::vector<std::string>& arguments, const std::string& input = "/dev/null");
 
 // Groups of raised (non-zero) cells that touch, sides or corners.
 struct Part {

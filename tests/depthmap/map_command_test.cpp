@@ -222,8 +222,12 @@ TEST(MapProgram, TheMapGoesToTheOutputFileWhole) {
   ASSERT_EQ(stat(out.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0044, 0u) << "readable like any new file, not private like a temporary one";
   // The standard input is read as well ("-"), by content.
-  RunResult piped = RunMap({"-", "-w40", "-o", out});
-  EXPECT_EQ(piped.status, 1) << "an empty standard input is no picture";
+  RunResult piped = RunMap({"-", "-w40"}, png);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, to_stdout.out);
+  RunResult empty = RunMap({"-", "-w40", "-o", out});
+  EXPECT_EQ(empty.status, 1) << "an empty standard input is no picture";
+  EXPECT_NE(empty.err.find("standard input"), std::string::npos) << empty.err;
   EXPECT_EQ(ReadBytes(out), to_stdout.out);
 }
 
