@@ -101,7 +101,10 @@ fi
 # The pane closes while the picture is being made; SIGHUP is ignored, as
 # nohup leaves it, so the program goes on without a terminal and writes the
 # picture in full.
+# Long enough that the pane closes mid-run; a sanitizer build is ten times
+# slower, so a tenth of the rows keeps it mid-run there too.
 rows=2000000
+ldd "$zemta" | grep -q -e libasan -e libtsan && rows=200000
 e2e_session=lost
 cat >"$e2e_work/lost.sh" <<EOF
 trap '' HUP
@@ -112,7 +115,7 @@ e2e_tmux new-session -d -x 80 -y 25 -s lost sh "$e2e_work/lost.sh"
 generating() { e2e_screen | grep -q '[░▒▓█]'; }
 if e2e_poll 10 generating; then
   e2e_tmux kill-session -t lost
-  e2e_poll 60 test -s "$e2e_work/lost.status" || fail "lost terminal: the program did not end"
+  e2e_poll 90 test -s "$e2e_work/lost.status" || fail "lost terminal: the program did not end"
   status=$(cat "$e2e_work/lost.status" 2>/dev/null)
   [ "$status" = 0 ] || fail "lost terminal: status $status, '$(cat "$e2e_work/lost.err")'"
   lines=$(wc -l <"$e2e_work/LOST.3D" 2>/dev/null || echo 0)
