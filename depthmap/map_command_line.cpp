@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "support/text.h"
+
 namespace {
 
 constexpr int kDefaultViewWidth = 79;
@@ -12,13 +14,6 @@ constexpr int kMaxViewWidth = 80;
 constexpr int kDefaultSeparation = 12;
 constexpr int kMaxSeparation = 20;
 constexpr size_t kOptionValueLength = 80;
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -60,33 +55,6 @@ bool ReadRanged(const std::string& option, const std::string& text, int low, int
 }
 
 }  // namespace
-
-int16_t ReadZemtaNumber(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  bool hex = false;
-  if (i < text.size() && text[i] == '$') {
-    hex = true;
-    ++i;
-  }
-  if (i == text.size()) return 0;
-  uint64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0) return 0;
-    magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
-    if (magnitude > (hex ? 0xFFFFFFFFull : 0x80000000ull)) return 0;
-  }
-  int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-  if (!hex && value > INT32_MAX) return 0;
-  uint32_t bits = static_cast<uint32_t>(value);
-  return static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFF));
-}
 
 bool ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, std::string& error) {
   command = MapCommand{};
@@ -159,7 +127,7 @@ bool ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command,
       std::string code = UpperCase(argument.substr(0, 2));
       std::string option_value = argument.substr(2, kOptionValueLength);
       if (code == "-W") {
-        view_width = ReadZemtaNumber(option_value);
+        view_width = ReadInteger(option_value);
       } else if (code == "-T") {
         custom = false;
       } else if (code == "-C") {
@@ -196,8 +164,9 @@ bool ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command,
   }
   command.sizing.view_width =
       view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
+  // An empty message draws blanks, one at a time: S is 1, as in zemta.
   command.sizing.separation =
-      custom ? std::min(static_cast<int>(message.size()), kMaxSeparation) : kDefaultSeparation;
+      custom ? std::clamp(static_cast<int>(message.size()), 1, kMaxSeparation) : kDefaultSeparation;
   return true;
 }
 

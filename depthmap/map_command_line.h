@@ -28,10 +28,5 @@ struct MapCommand {
 // False with a one-line reason for a command line that cannot be used.
 bool ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, std::string& error);
 
-// zemta's number entry: blanks, a sign, then decimal digits or "$" and hex
-// digits; anything else, or a value that does not fit 32 bits, reads as 0;
-// the result keeps its low 16 bits.
-int16_t ReadZemtaNumber(const std::string& text);
-
 // The usage text.
 const char* MapUsage();

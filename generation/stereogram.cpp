@@ -278,7 +278,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
 
   // A picture given as the map is made into one first.
   if (int status = ReadPictureAsMap(m.input, settings.view_width,
-                                    StartSeparation(settings.custom, settings.set->count));
+                                    StartSeparation(settings.custom, set.count));
       status != 0) {
     g.read_failed = true;
     sink.Failure(kLineReadFailed, input_path, status);

@@ -11,7 +11,6 @@
 #include "depthmap/map_command_line.h"
 #include "depthmap_test_support.h"
 #include "image_fixtures.h"
-#include "support/text.h"
 
 namespace {
 
@@ -47,7 +46,10 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
       {{"in.png", "-chello77", "-t3"}, 66, 10},        // a character set after it: S = 12 again
       {{"in.png", "-t3", "-chello"}, 73, 3},           // S = 5: levels 0..2
       {{"in.png", "-cab"}, 76, 2},                     // S = 2: still two levels
-      {{"in.png", "-c"}, 78, 2},                       // S = 0
+      {{"in.png", "-c"}, 77, 2},                       // an empty message: S = 1, as zemta draws it
+      {{"in.png", "-w65616"}, 67, 10},                 // zemta keeps 16 bits: 80
+      {{"in.png", "-w 40"}, 27, 10},                   // blanks before the number
+      {{"in.png", "-w4x"}, 66, 10},                    // not a number: 0, out of range
       {{"in.png", "-p3", "-s40", "-fy"}, 66, 10},      // zemta's other options change nothing
       {{"in.png", "--columns", "20", "-w40"}, 20, 10},
       {{"in.png", "--columns=$14", "--levels", "4"}, 20, 4},
@@ -65,13 +67,6 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
   EXPECT_EQ(text.output, "OUT.RAW");
   EXPECT_EQ(text.sizing.rows, 9);
   EXPECT_TRUE(text.sizing.invert);
-}
-
-TEST(MapCommandLine, NumbersAreReadByZemtasOwnRule) {
-  for (const char* text : {"40", " 40", "+40", "-40", "$28", "$ff", "$FFFFFFFF", "2147483647", "2147483648",
-                           "-2147483648", "65616", "4x", "", "$", "- 4", "0040", "$1_0", "99999999999"}) {
-    EXPECT_EQ(ReadZemtaNumber(text), ReadInteger(text)) << "'" << text << "'";
-  }
 }
 
 void ExpectRefused(const std::vector<std::string>& arguments, const std::string& names,

@@ -56,7 +56,9 @@ const std::vector<Options>& OptionSets() {
   static const std::vector<Options> sets = {{{}, 79, 12, ""},
                                             {{"-w40", "-chello77"}, 40, 7, "HELLO77"},
                                             {{"-w$32", "-t3"}, 50, 12, ""},
-                                            {{"-w80", "-c" + std::string(25, 'z')}, 80, 20, std::string(25, 'Z')}};
+                                            {{"-w80", "-c" + std::string(25, 'z')}, 80, 20, std::string(25, 'Z')},
+                                            // An empty message draws blanks, one at a time.
+                                            {{"-w60", "-c"}, 60, 1, ""}};
   return sets;
 }
 
