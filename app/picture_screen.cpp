@@ -63,22 +63,22 @@ class PictureScreen final : public PictureSink {
     columns_ = 0;
   }
 
-  void Failure(PictureFailure failure, const std::string& path, int error) override {
+  void Failure(PictureFailure failure, const std::string& path, int error, const std::string& reason) override {
     switch (failure) {
       case kInputOpenFailed:
-        Report(kInputOpenError, ResolvedName(path, "standard input"), error);
+        Report(kInputOpenError, ResolvedName(path, "standard input"), error, reason);
         break;
       case kOutputOpenFailed:
-        Report(kOutputOpenError, ResolvedName(path, "standard output"), error);
+        Report(kOutputOpenError, ResolvedName(path, "standard output"), error, reason);
         break;
       case kEndTestFailed:
-        Report(kEndTestError, ResolvedName(path, "standard input"), error);
+        Report(kEndTestError, ResolvedName(path, "standard input"), error, reason);
         break;
       case kLineReadFailed:
-        Report(kReadError, ResolvedName(path, "standard input"), error);
+        Report(kReadError, ResolvedName(path, "standard input"), error, reason);
         break;
       case kWriteFailed:
-        Report(kWriteError, ResolvedName(path, "standard output"), error);
+        Report(kWriteError, ResolvedName(path, "standard output"), error, reason);
         break;
     }
   }
@@ -86,10 +86,12 @@ class PictureScreen final : public PictureSink {
   bool StopRequested() override { return ConsoleBreakPending(console_); }
 
  private:
-  void Report(const char* text, const std::string& name, int error) {
+  void Report(const char* text, const std::string& name, int error, const std::string& reason) {
     // A refusal to write over the map says so rather than "File exists".
-    const std::string reason = error == EEXIST ? "it is the input file" : std::strerror(error);
-    ReportError(console_, text, name + ": " + reason);
+    const std::string why = !reason.empty()    ? reason
+                            : error == EEXIST ? "it is the input file"
+                                              : std::strerror(error);
+    ReportError(console_, text, name + ": " + why);
   }
 
   Console& console_;

@@ -10,7 +10,7 @@
 #include "depthmap/image_format.h"
 #include "depthmap/image_map.h"
 
-int ReadPictureAsMap(DepthMapReader& r, int view_width, int separation) {
+int ReadPictureAsMap(DepthMapReader& r, int view_width, int separation, std::string& reason) {
   // Only as many bytes as tell: a map that comes down a pipe a line at a
   // time is not waited for once its first byte is no picture's.
   size_t waiting = DepthMapWaitingCount(r);
@@ -37,6 +37,9 @@ int ReadPictureAsMap(DepthMapReader& r, int view_width, int separation) {
   const bool ok = ImageStreamToDigitMap(rest, std::string(DepthMapWaitingBytes(r), DepthMapWaitingCount(r)),
                                         view_width, separation, text, error);
   std::fclose(rest);
-  if (!ok) return EIO;
+  if (!ok) {
+    reason = error;
+    return EIO;
+  }
   return DepthMapUseText(r, text);
 }

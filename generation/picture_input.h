@@ -5,9 +5,12 @@
 // then read from that map. A text map is read as it always was.
 #pragma once
 
+#include <string>
+
 #include "generation/depth_map_reader.h"
 
-// Returns 0, or the error code when a picture could not be read whole (EIO)
-// or its map could not be set up. A map that cannot be read at all is left
-// to the row loop to report, as before.
-int ReadPictureAsMap(DepthMapReader& reader, int view_width, int separation);
+// Returns 0, or the error code when a picture could not be read whole (EIO,
+// with what was wrong with it in `reason`) or its map could not be set up.
+// A map that cannot be read at all is left to the row loop to report, as
+// before.
+int ReadPictureAsMap(DepthMapReader& reader, int view_width, int separation, std::string& reason);

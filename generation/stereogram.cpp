@@ -70,7 +70,7 @@ struct Generation {
 void WriteFailed(Generation& g, int error) {
   if (g.write_failed) return;
   g.write_failed = true;
-  g.sink.Failure(kWriteFailed, g.output_path, error);
+  g.sink.Failure(kWriteFailed, g.output_path, error, "");
 }
 
 void CheckWrite(Generation& g, int status) {
@@ -106,7 +106,7 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
     const MadeRow& row = chunk.rows[r];
     if (row.event == kRowAfterReadError) {
       g.read_failed = true;
-      sink.Failure(kLineReadFailed, g.input_path, chunk.read_error != 0 ? chunk.read_error : EIO);
+      sink.Failure(kLineReadFailed, g.input_path, chunk.read_error != 0 ? chunk.read_error : EIO, "");
     }
     if (chunk.write_failed && chunk.failure.row == r) {
       const WriteFailure& f = chunk.failure;
@@ -121,7 +121,7 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
   }
   if (chunk.ended && chunk.end_test_failed) {
     g.read_failed = true;
-    sink.Failure(kEndTestFailed, g.input_path, chunk.read_error != 0 ? chunk.read_error : EIO);
+    sink.Failure(kEndTestFailed, g.input_path, chunk.read_error != 0 ? chunk.read_error : EIO, "");
   }
   if (sink.StopRequested()) {
     g.stopped = true;
@@ -261,7 +261,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   Generation g{settings, sink, m, *writer, input_path, output_path};
 
   if (int status = DepthMapOpen(m.input, input_path); status != 0) {
-    sink.Failure(kInputOpenFailed, input_path, status);
+    sink.Failure(kInputOpenFailed, input_path, status, "");
     return kGenerateFailed;
   }
   unsigned long device = 0, inode = 0;
@@ -269,7 +269,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   if (int status = AnsiCreate(writer->output, output_path, have_identity, device, inode); status != 0) {
     // A failed close of the map is of no consequence: it was only read.
     DepthMapClose(m.input);
-    sink.Failure(kOutputOpenFailed, output_path, status);
+    sink.Failure(kOutputOpenFailed, output_path, status, "");
     return kGenerateFailed;
   }
   g.cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -277,11 +277,12 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   writer->output.cancel_fd = g.cancel_fd;
 
   // A picture given as the map is made into one first.
+  std::string picture_reason;
   if (int status = ReadPictureAsMap(m.input, settings.view_width,
-                                    StartSeparation(settings.custom, set.count));
+                                    StartSeparation(settings.custom, set.count), picture_reason);
       status != 0) {
     g.read_failed = true;
-    sink.Failure(kLineReadFailed, input_path, status);
+    sink.Failure(kLineReadFailed, input_path, status, picture_reason);
   } else {
     WriteHeader(g);
     if (!g.write_failed) MakeWriteAndShowRows(g);

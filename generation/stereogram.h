@@ -83,7 +83,10 @@ class PictureSink {
   virtual void Cells(const uint8_t* characters, const uint8_t* colours, int count) = 0;
   // The row is complete.
   virtual void RowEnd() = 0;
-  virtual void Failure(PictureFailure failure, const std::string& path, int error) = 0;
+  // `reason` says what went wrong where an error number cannot (a picture
+  // given as the map that is truncated, say); empty otherwise.
+  virtual void Failure(PictureFailure failure, const std::string& path, int error,
+                       const std::string& reason) = 0;
   // Asked between rows: a true answer stops the picture.
   virtual bool StopRequested() = 0;
 };

@@ -77,7 +77,8 @@ std::vector<std::string> ReaderLines(const std::string& path, int view_width, in
   std::vector<std::string> lines;
   *status = DepthMapOpen(*reader, path);
   if (*status != 0) return lines;
-  *status = ReadPictureAsMap(*reader, view_width, separation);
+  std::string reason;
+  *status = ReadPictureAsMap(*reader, view_width, separation, reason);
   if (*status == 0) {
     for (;;) {
       bool at_end = true;
@@ -187,7 +188,8 @@ TEST(PictureInput, AMapOnAPipeIsNotWaitedForOnceItsFirstByteIsNoPictures) {
   });
   auto reader = std::make_unique<DepthMapReader>();
   ASSERT_EQ(DepthMapOpen(*reader, "/dev/fd/" + std::to_string(fds[0])), 0);
-  EXPECT_EQ(ReadPictureAsMap(*reader, 79, 12), 0);
+  std::string reason;
+  EXPECT_EQ(ReadPictureAsMap(*reader, 79, 12, reason), 0);
   EXPECT_FALSE(rest_written) << "the check waited for more than the first byte";
   char line[kMaxLineLength + 1];
   int length = 0;
@@ -272,6 +274,8 @@ TEST(PictureInput, TheProgramMakesThePictureFromAFileAndRefusesABrokenOne) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
   EXPECT_NE(ReadBytes(err).find("ERROR: Unable to read from Input file."), std::string::npos) << ReadBytes(err);
   EXPECT_NE(ReadBytes(err).find("broken.png"), std::string::npos) << ReadBytes(err);
+  // The reason is the decoder's, not a bare error number's.
+  EXPECT_NE(ReadBytes(err).find("truncated"), std::string::npos) << ReadBytes(err);
   EXPECT_EQ(ReadBytes(out), "an older picture");
 }
 
