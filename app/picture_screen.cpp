@@ -50,9 +50,14 @@ class PictureScreen final : public PictureSink {
   void Cells(const uint8_t* characters, const uint8_t* colours, int count) override {
     // Cells hold palette colours, 0 to 15; their console attributes are
     // those colours on the current background, as SetForeground makes them.
-    uint8_t attributes[kScreenColumns];
+    // On black (as a picture is drawn) those are the colours themselves.
     count = count < kScreenColumns ? count : kScreenColumns;
-    for (int x = 0; x < count; ++x) attributes[x] = ForegroundAttribute(console_, colours[x] & 15);
+    const uint8_t* attributes = colours;
+    uint8_t on_background[kScreenColumns];
+    if (ForegroundAttribute(console_, 0) != 0) {
+      for (int x = 0; x < count; ++x) on_background[x] = ForegroundAttribute(console_, colours[x] & 15);
+      attributes = on_background;
+    }
     ConsoleWriteCells(console_, characters, attributes, count);
     columns_ += count;
   }

@@ -20,6 +20,7 @@ export LC_ALL=C
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
+source "$here/lib.sh"
 map=$(realpath "${ZEMTA_MAP:-$root/${BUILD:-build}/zemta-map}")
 runs=${BENCH_RUNS:-5}
 
@@ -41,35 +42,6 @@ convert -size 400x300 gradient:orange-navy -resize 4000x3000! -attenuate 0.5 +no
   -quality 90 "$work/photo.jpg"
 identify "$work/depth.png" "$work/photo.jpg" >&2
 
-run_quiet() {  # command...
-  if ! "$@" >"$work/out" 2>"$work/stderr"; then
-    echo "bench: failed: $*" >&2
-    cat "$work/stderr" >&2
-    exit 1
-  fi
-}
-
-# Sets WALL to the seconds of a run that follows an untimed one.
-measure() {
-  run_quiet "$@"
-  local t0=$EPOCHREALTIME
-  run_quiet "$@"
-  local t1=$EPOCHREALTIME
-  WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
-}
-
-# Sets RSS (KiB) from GNU time, in a run of its own.
-peak_memory() {
-  run_quiet /usr/bin/time -f %M -o "$work/rss" "$@"
-  RSS=$(tail -n 1 "$work/rss")
-}
-
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-    if (NR % 2) printf "%.6f", v[(NR + 1) / 2]; else printf "%.6f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
-
 declare -A ours peers ratios memory
 for picture in depth.png photo.jpg; do
   ours[$picture]="" peers[$picture]="" ratios[$picture]="" memory[$picture]=""
@@ -77,9 +49,9 @@ done
 echo "bench: $map, $runs rounds after a warm-up" >&2
 for round in $(seq 0 "$runs"); do
   for picture in depth.png photo.jpg; do
-    measure "$map" "$work/$picture" -o "$work/map.raw"; z=$WALL
-    peak_memory "$map" "$work/$picture" -o "$work/map.raw"; z_rss=$RSS
-    measure convert "$work/$picture" -colorspace Gray -resize '66x25!' "$work/peer.pgm"; p=$WALL
+    measure /dev/null "$work/out" "$map" "$work/$picture" -o "$work/map.raw"; z=$WALL
+    peak_memory /dev/null "$work/out" "$map" "$work/$picture" -o "$work/map.raw"; z_rss=$RSS
+    measure /dev/null "$work/out" convert "$work/$picture" -colorspace Gray -resize '66x25!' "$work/peer.pgm"; p=$WALL
     # The first round warms up and is not counted.
     [ "$round" -eq 0 ] && continue
     ours[$picture]+=" $z" peers[$picture]+=" $p" ratios[$picture]+=" $(ratio "$z" "$p")"

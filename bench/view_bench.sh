@@ -22,6 +22,7 @@ export LC_ALL=C
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
+source "$here/lib.sh"
 zemta=$(realpath "${ZEMTA:-$root/${BUILD:-build}/zemta}")
 view=$(realpath "${ZEMTA_VIEW:-$root/${BUILD:-build}/zemta-view}")
 runs=${BENCH_RUNS:-5}
@@ -40,26 +41,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The map: a pyramid of depths 0 to 4, 64 columns behind an 8-blank margin,
-# 24 rows tall, repeated; one picture row per line.
-make_map() {  # rows
-  awk -v rows="$1" 'BEGIN {
-    h = 24; w = 64
-    for (r = 0; r < h; r++) {
-      line = "        "
-      for (c = 0; c < w; c++) {
-        dr = r < h - 1 - r ? r : h - 1 - r
-        dc = c < w - 1 - c ? c : w - 1 - c
-        d = int((dr < dc / 2 ? dr : dc / 2) / 2.5)
-        if (d > 4) d = 4
-        line = line d
-      }
-      shape[r] = line
-    }
-    for (i = 0; i < rows; i++) printf "%s\r\n", shape[i % h]
-  }'
-}
-
 for rows in "$small" "$large"; do
   make_map "$rows" >"$work/map-$rows.raw"
   # No terminal (a new session) and no keyboard: zemta generates and ends.
@@ -70,42 +51,15 @@ for rows in "$small" "$large"; do
   }
 done
 
-run_quiet() {  # stdout-file command...
-  local out=$1
-  shift
-  rm -f "$out"
-  if ! "$@" </dev/null >"$out" 2>"$work/stderr"; then
-    echo "bench: failed: $*" >&2
-    cat "$work/stderr" >&2
-    exit 1
-  fi
+view_memory() {  # rows; sets RSS (KiB)
+  peak_memory /dev/null "$work/rss-out.txt" "$view" "$work/pic-$1.3D"
 }
-
-# Times a command after an untimed run of it; sets WALL.
-measure() {  # stdout-file command...
-  run_quiet "$@"
-  local t0=$EPOCHREALTIME
-  run_quiet "$@"
-  local t1=$EPOCHREALTIME
-  WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
-}
-
-peak_memory() {  # rows; sets RSS (KiB)
-  run_quiet "$work/rss-out.txt" /usr/bin/time -f %M -o "$work/rss" "$view" "$work/pic-$1.3D"
-  RSS=$(tail -n 1 "$work/rss")
-}
-
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-    if (NR % 2) printf "%.6f", v[(NR + 1) / 2]; else printf "%.6f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
 
 views=() peers=() ratios=()
 echo "bench: $view, $runs runs after a warm-up, in $work" >&2
 for round in $(seq 0 "$runs"); do
-  measure "$work/view.txt" "$view" "$work/pic-$large.3D"; v=$WALL
-  measure "$work/iconv.txt" iconv -f CP437 -t UTF-8 "$work/pic-$large.3D"; p=$WALL
+  measure /dev/null "$work/view.txt" "$view" "$work/pic-$large.3D"; v=$WALL
+  measure /dev/null "$work/iconv.txt" iconv -f CP437 -t UTF-8 "$work/pic-$large.3D"; p=$WALL
   [ "$round" -eq 0 ] && continue
   views+=("$v") peers+=("$p") ratios+=("$(ratio "$v" "$p")")
 done
@@ -113,8 +67,8 @@ done
 # header line included.
 lines=$(wc -l <"$work/view.txt")
 [ "$lines" -eq $((large + 1)) ] || { echo "bench: zemta-view wrote $lines lines for $large rows" >&2; exit 1; }
-peak_memory "$small"; rss_small=$RSS
-peak_memory "$large"; rss_large=$RSS
+view_memory "$small"; rss_small=$RSS
+view_memory "$large"; rss_large=$RSS
 
 v=$(median "${views[@]}")
 p=$(median "${peers[@]}")

@@ -4,23 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "support/picture_geometry.h"
 #include "support/text.h"
 
 namespace {
 
-constexpr int kDefaultViewWidth = 79;
-constexpr int kMinViewWidth = 30;
-constexpr int kMaxViewWidth = 80;
-constexpr int kDefaultSeparation = 12;
-constexpr int kMaxSeparation = 20;
 constexpr size_t kOptionValueLength = 80;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A whole number for this program's own options: decimal, or hex after
 // "$", nothing else around it. False when it is none.
@@ -166,7 +155,7 @@ bool ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command,
       view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
   // An empty message draws blanks, one at a time: S is 1, as in zemta.
   command.sizing.separation =
-      custom ? std::clamp(static_cast<int>(message.size()), 1, kMaxSeparation) : kDefaultSeparation;
+      custom ? std::clamp(static_cast<int>(message.size()), 1, kMaxStartSeparation) : kDefaultSeparation;
   return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "support/picture_geometry.h"
+
 // The limits of the options that set them.
 constexpr int kMinMapColumns = 1;
 constexpr int kMaxMapColumns = 255;  // the longest line a map may have
@@ -16,8 +18,8 @@ constexpr int kMaxMapLevels = 10;
 constexpr int kMaxTextRows = 24;
 
 struct MapSizing {
-  int view_width = 79;   // picture columns on screen, 30..80
-  int separation = 12;   // the starting separation S: 12, or the message length up to 20
+  int view_width = kDefaultViewWidth;   // picture columns on screen, 30..80
+  int separation = kDefaultSeparation;  // the starting separation S: 12, or the message length up to 20
   int columns = 0;       // 0: the widest map beside the strip
   int rows = 0;          // 0: from the picture's aspect, or from the words
   int levels = 0;        // 0: as many as leave a separation of at least 3

@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "support/picture_geometry.h"
+
 // Ranges and defaults of the settings.
 constexpr int kPaletteCount = 14;
 constexpr int kCharacterSetCount = 13;  // 13 is the custom message
 constexpr int kCustomCharacterSet = 13;
 constexpr int kStandardCharacterSetCount = 12;  // sets 1..12, built from their tables
-constexpr int kDefaultViewWidth = 79;
-constexpr int kMinViewWidth = 30;
-constexpr int kMaxViewWidth = 80;
 constexpr int kDefaultSaveWidth = 79;
 constexpr int kMinSaveWidth = 25;
 constexpr int kMaxSaveWidth = 255;

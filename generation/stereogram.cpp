@@ -278,8 +278,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
 
   // A picture given as the map is made into one first.
   std::string picture_reason;
-  if (int status = ReadPictureAsMap(m.input, settings.view_width,
-                                    StartSeparation(settings.custom, set.count), picture_reason);
+  if (int status = ReadPictureAsMap(m.input, settings.view_width, m.start_separation, picture_reason);
       status != 0) {
     g.read_failed = true;
     sink.Failure(kLineReadFailed, input_path, status, picture_reason);
@@ -288,26 +287,22 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
     if (!g.write_failed) MakeWriteAndShowRows(g);
   }
 
-  GenerateResult result = kGenerateWritten;
-  if (g.stopped || g.write_failed || g.read_failed) {
-    // What was made of the picture is not kept: a file of that name keeps
-    // what it held.
-    AnsiAbandon(writer->output);
-    result = g.stopped && !g.write_failed && !g.read_failed ? kGenerateStopped : kGenerateFailed;
-  } else {
-    if (settings.trailer) {
-      const int lines = 1 + (settings.fusion_marks ? 1 : 0) + g.rows;
-      const std::string trailer = settings.trailer(AnsiWritten(writer->output), lines);
-      CheckWrite(g, AnsiWrite(writer->output, trailer.data(), trailer.size()));
-    }
-    // The picture counts as saved only once it is complete in its place.
-    if (g.write_failed) {
-      AnsiAbandon(writer->output);
-    } else {
-      CheckWrite(g, AnsiFinish(writer->output));
-    }
-    if (g.write_failed) result = kGenerateFailed;
+  // Only a complete picture is kept, its trailer after it; a file of that
+  // name otherwise keeps what it held.
+  if (!g.stopped && !g.write_failed && !g.read_failed && settings.trailer) {
+    const int lines = 1 + (settings.fusion_marks ? 1 : 0) + g.rows;
+    const std::string trailer = settings.trailer(AnsiWritten(writer->output), lines);
+    CheckWrite(g, AnsiWrite(writer->output, trailer.data(), trailer.size()));
   }
+  if (g.stopped || g.write_failed || g.read_failed) {
+    AnsiAbandon(writer->output);
+  } else {
+    // The picture counts as saved only once it is complete in its place.
+    CheckWrite(g, AnsiFinish(writer->output));
+  }
+  const GenerateResult result = g.write_failed || g.read_failed ? kGenerateFailed
+                                : g.stopped                    ? kGenerateStopped
+                                                               : kGenerateWritten;
   DepthMapClose(m.input);
   if (g.cancel_fd >= 0) close(g.cancel_fd);
   return result;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "generation/settings.h"
+#include "support/picture_geometry.h"
 
 class RandomSource;
 
@@ -38,8 +39,6 @@ enum GenerateResult {
 
 // The separation a picture starts every row with: 12 columns, or, for a
 // custom message, its length up to kMaxStartSeparation.
-constexpr int kDefaultSeparation = 12;
-constexpr int kMaxStartSeparation = 20;
 int StartSeparation(bool custom, int message_length);
 
 // What one picture is made with. The pointers must stay valid for the call.

@@ -11,16 +11,12 @@ std::string UpperCase(const std::string& text) {
   return out;
 }
 
-namespace {
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 int16_t ReadInteger(const std::string& text) {
   size_t i = 0;

@@ -7,6 +7,9 @@
 // A copy in which a..z are made capitals; every other byte is unchanged.
 std::string UpperCase(const std::string& text);
 
+// The value of a hex digit (0-9, a-f, A-F), or -1 for any other byte.
+int HexDigit(char c);
+
 // The program's one rule for reading a number typed by a user: blanks first,
 // an optional sign, then decimal digits or "$" and hex digits. Anything else,
 // an empty text, or a value that does not fit 32 bits reads as 0. The result
