@@ -1,16 +1,11 @@
 // Buffered output of the ANSI file.
 #include "generation/ansi_writer.h"
 
-#include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -18,122 +13,6 @@ namespace {
 bool SameFile(const struct stat& st, bool have_input, unsigned long device, unsigned long inode) {
   return have_input && S_ISREG(st.st_mode) && static_cast<unsigned long>(st.st_dev) == device &&
          static_cast<unsigned long>(st.st_ino) == inode;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// The file a name stands for once its symbolic links are followed (a link
-// may point at a file not yet made). Gives the name itself when it is no
-// link, and an empty text for a loop of links.
-std::string FollowLinks(std::string path) {
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char target[4096];
-    ssize_t n = readlink(path.c_str(), target, sizeof(target) - 1);
-    if (n < 0) return path;
-    target[n] = '\0';
-    if (target[0] == '/') {
-      path = target;
-    } else {
-      size_t slash = path.rfind('/');
-      path = slash == std::string::npos ? std::string(target) : path.substr(0, slash + 1) + target;
-    }
-  }
-  return {};
-}
-
-// The permission bits a new file gets: 0666 less the process's umask, read
-// without changing it (the umask call would, for a moment, for every thread).
-mode_t NewFileMode() {
-  mode_t mask = 022;
-  if (FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[128];
-    while (std::fgets(line, sizeof(line), status) != nullptr) {
-      unsigned value = 0;
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        mask = static_cast<mode_t>(value);
-        break;
-      }
-    }
-    std::fclose(status);
-  }
-  return 0666 & ~mask;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// The name of the temporary file for `target`: ".NAME.XXXXXX" in its
-// directory, NAME cut short where the whole would pass the longest name a
-// directory holds.
-std::string TemporaryPattern(const std::string& target) {
-  const std::string directory = DirectoryOf(target);
-  std::string name = target.substr(directory.size());
-  constexpr size_t kAround = sizeof(".") - 1 + sizeof(".XXXXXX") - 1;
-  if (name.size() + kAround > NAME_MAX) name.resize(NAME_MAX - kAround);
-  return directory + "." + name + ".XXXXXX";
-}
-
-// A file without a name in the directory of `target`, so that nothing of
-// the picture is left should the program end before the picture is
-// complete, however it ends. Naming it later goes through /proc. Returns -1
-// where the system or the file system cannot make one.
-int CreateUnnamed(const std::string& target) {
-  if (access("/proc/self/fd", X_OK) != 0) return -1;
-  const std::string directory = DirectoryOf(target);
-  return open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-}
-
-// Gives the unnamed file `fd` the temporary name for `target`, its
-// XXXXXX drawn at random until a name is free. Returns 0 or the error.
-int NameUnnamed(int fd, const std::string& target, std::string& temporary) {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  std::string name = TemporaryPattern(target);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char draws[6];
-    if (getrandom(draws, sizeof draws, 0) != static_cast<ssize_t>(sizeof draws)) return errno != 0 ? errno : EIO;
-    for (size_t i = 0; i < sizeof draws; ++i) name[name.size() - 6 + i] = kLetters[draws[i] % (sizeof kLetters - 1)];
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      temporary = name;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
-}
-
-// Makes the temporary file for `target`: unnamed where it can be, else
-// named ".NAME.XXXXXX" at once. Returns the descriptor, or -1 with errno set.
-int CreateTemporary(const std::string& target, bool& unnamed, std::string& temporary) {
-  int fd = CreateUnnamed(target);
-  unnamed = fd >= 0;
-  if (unnamed) return fd;
-  std::string pattern = TemporaryPattern(target);
-  fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  temporary = pattern;
-  return fd;
-}
-
-// Gives the temporary file the owner, group and mode the file it replaces
-// has (`old`, or a new file's mode). Returns false when the owner or the
-// group cannot be kept: the file is then better written in place than
-// handed to another owner.
-bool TakeOver(int fd, const struct stat* old, mode_t new_mode) {
-  if (old != nullptr) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    if ((st.st_uid != old->st_uid || st.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0)
-      return false;
-  }
-  // After the owner: a change of owner clears the set-user and group bits.
-  return fchmod(fd, old != nullptr ? old->st_mode & 07777 : new_mode) == 0;
 }
 
 // Waits until the output takes bytes or the picture is stopped. Returns 0,
@@ -154,9 +33,7 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
   w.sent = 0;
   w.cancel_fd = -1;
   w.may_block = false;
-  w.unnamed = false;
-  w.target.clear();
-  w.temporary.clear();
+  w.file = ReplacingFile{};
   struct stat st;
   // A terminal is no picture file: the picture would be written over the
   // screen the program draws on.
@@ -169,38 +46,11 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
     return 0;
   }
   // Writing over the depth map before it is read would destroy it.
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (exists && SameFile(st, have_input, device, inode)) return EEXIST;
-  const bool direct = StartsWith(path, "/dev/") || StartsWith(path, "/proc/") || (exists && !S_ISREG(st.st_mode));
-  if (!direct) {
-    std::string target = FollowLinks(path);
-    if (target.empty()) return ELOOP;
-    // A file the program may not write is not replaced either, though its
-    // directory would allow it.
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-    int fd = CreateTemporary(target, w.unnamed, w.temporary);
-    if (fd >= 0) {
-      if (TakeOver(fd, exists ? &st : nullptr, exists ? 0 : NewFileMode())) {
-        w.fd = fd;
-        w.owns_fd = true;
-        w.target = target;
-        return 0;
-      }
-      close(fd);
-      if (!w.temporary.empty()) unlink(w.temporary.c_str());
-      w.unnamed = false;
-      w.temporary.clear();
-    } else if (errno != EACCES && errno != EPERM && errno != EROFS) {
-      return errno;
-    }
-    // A directory the program may not add to can still hold a file it may
-    // write, and a file of another owner keeps its owner: such a file is
-    // written in place, as it always was.
-  }
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return errno;
+  if (stat(path.c_str(), &st) == 0 && SameFile(st, have_input, device, inode)) return EEXIST;
+  if (int status = ReplacingFileOpen(path, w.file); status != 0) return status;
+  const int fd = w.file.fd;
   if (isatty(fd)) {
-    close(fd);
+    ReplacingFileAbandon(w.file);
     return ENOTTY;
   }
   w.fd = fd;
@@ -266,31 +116,21 @@ int AnsiCommitBlocks(AnsiWriter& w, size_t count) {
 
 int AnsiFinish(AnsiWriter& w) {
   int status = AnsiFlush(w);
-  // The complete picture gets its temporary name first: a file cannot be
-  // named over another.
-  if (w.unnamed && status == 0) status = NameUnnamed(w.fd, w.target, w.temporary);
-  w.unnamed = false;
   if (w.owns_fd) {
     w.owns_fd = false;
-    if (close(w.fd) != 0 && status == 0) status = errno;
-  }
-  if (!w.target.empty()) {
-    if (status == 0 && rename(w.temporary.c_str(), w.target.c_str()) != 0) status = errno;
-    if (status != 0 && !w.temporary.empty()) unlink(w.temporary.c_str());
-    w.temporary.clear();
-    w.target.clear();
+    if (status == 0) {
+      status = ReplacingFileCommit(w.file);
+    } else {
+      ReplacingFileAbandon(w.file);
+    }
   }
   return status;
 }
 
 void AnsiAbandon(AnsiWriter& w) {
   w.length = 0;
-  w.unnamed = false;
   if (w.owns_fd) {
     w.owns_fd = false;
-    close(w.fd);
+    ReplacingFileAbandon(w.file);
   }
-  if (!w.temporary.empty()) unlink(w.temporary.c_str());
-  w.temporary.clear();
-  w.target.clear();
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/replacing_file.h"
+
 // What one write to the file sends: large enough that the system calls
 // hardly count, small enough to stay in the processor's cache.
 constexpr size_t kAnsiBlock = 1 << 18;
@@ -20,14 +22,9 @@ struct AnsiWriter {
   bool owns_fd;   // false for the standard output
   bool may_block;  // a pipe, a terminal, a socket: a write may wait for ever
   int cancel_fd;   // readable when the picture is stopped, or -1
-  // A picture for a regular file is written to a temporary file beside it
-  // and renamed over `target` only once it is complete; `target` is empty
-  // for a picture written straight to its file (a device, a pipe, the
-  // standard output). The temporary file has no name until AnsiFinish
-  // (`unnamed`) where the file system allows, else the name `temporary`.
-  std::string target;
-  std::string temporary;
-  bool unnamed;
+  // The named output, put in its place by AnsiFinish (see
+  // support/replacing_file.h); unused for the standard output.
+  ReplacingFile file;
   uint64_t sent;   // bytes sent to the file so far
   size_t length;  // written, not yet sent: at most kAnsiBlock between calls
   char buffer[kAnsiBlock + kAnsiLineRoom];

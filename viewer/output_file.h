@@ -1,12 +1,14 @@
 // Where the viewer's outputs go: a buffered stream on a file descriptor that
-// keeps the first write error, and output files written under a temporary
-// name beside the target and renamed over it only once complete, so that a
-// failed run never leaves a half-written file in the target's place.
+// keeps the first write error, and output files that replace their target
+// only once complete (support/replacing_file.h), so that a failed run never
+// leaves a half-written file in the target's place.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "support/replacing_file.h"
 
 struct OutputStream {
   int fd;
@@ -32,18 +34,18 @@ inline void StreamWrite(OutputStream& stream, const std::string& text) {
 bool StreamFlush(OutputStream& stream);
 
 struct OutputFile {
-  std::string target;
-  std::string temporary;  // empty when the target is written in place
+  std::string name;  // as given, for messages
+  ReplacingFile file;
   OutputStream stream;
 };
 
-// Creates the temporary file beside `target`. A target that exists and is
-// not a regular file (a terminal, a pipe, /dev/null) is written in place.
-// On failure returns false and a message naming the target and the reason.
+// Opens `target` for its new content. A target that exists and is not a
+// regular file (a terminal, a pipe, /dev/null) is written in place. On
+// failure returns false and a message naming the target and the reason.
 bool OutputOpen(const std::string& target, OutputFile& file, std::string* error);
 
-// Flushes, closes and renames the temporary file over the target. On
-// failure the temporary file is removed and a message is returned.
+// Flushes the stream and puts the file in the target's place. On failure
+// the target is left as it was and a message is returned.
 bool OutputCommit(OutputFile& file, std::string* error);
 
 // Closes and removes the temporary file (after an error elsewhere).
