@@ -1,90 +1,232 @@
 // The command line: two file names, then options -p -w -s -t -f -c and the
-// long options --seed, --title, --author and --group.
+// long options --seed, --title, --author and --group; and what it says about
+// the arguments it cannot use.
+#include "app/command_line.h"
+
 #include <string>
 
 #include "app/program.h"
+#include "app/usage.h"
 #include "support/text.h"
 
 namespace {
 
-// Options are looked at by their first two characters; the value is the
-// rest of the argument, at most 80 characters.
+enum class Option {
+  kNone,  // not an option of this program: ignored
+  kPalette,
+  kViewWidth,
+  kSaveWidth,
+  kCharacterSet,
+  kFusionMarks,
+  kMessage,
+  kSeed,
+  kTitle,
+  kAuthor,
+  kGroup,
+};
+
+// Short options are known by their first two characters in either case;
+// the value is the rest of the argument, at most 80 characters.
 constexpr size_t kOptionValueLength = 80;
 
-void ApplyOption(Program& p, const std::string& argument) {
-  std::string code = UpperCase(argument.substr(0, 2));
-  std::string value = argument.size() > 2 ? argument.substr(2, kOptionValueLength) : std::string();
-  Settings& s = p.settings;
-  if (code == "-P") {
-    s.palette_number = ReadInteger(value);
-  } else if (code == "-W") {
-    s.view_width = ReadInteger(value);
-  } else if (code == "-S") {
-    s.save_width = ReadInteger(value);
-  } else if (code == "-T") {
-    int number = ReadInteger(value);
-    if (number < 1) number = 1;
-    if (number > kStandardCharacterSetCount) number = kStandardCharacterSetCount;
-    s.charset_number = static_cast<int16_t>(number);
-    BuildCharacterSet(p, number);
-  } else if (code == "-F") {
-    std::string answer = UpperCase(value);
-    if (answer == "YES" || answer == "Y") s.fusion_marks = true;
-  } else if (code == "-C") {
-    SetCustomCharacters(p.charset, UpperCase(value));
-    s.charset_number = kCustomCharacterSet;
+struct Named {
+  const char* name;
+  Option option;
+};
+
+constexpr Named kShortOptions[] = {
+    {"-P", Option::kPalette},      {"-W", Option::kViewWidth},   {"-S", Option::kSaveWidth},
+    {"-T", Option::kCharacterSet}, {"-F", Option::kFusionMarks}, {"-C", Option::kMessage},
+};
+
+// Long options are known by their whole name, alone (the value is the next
+// argument) or followed by "=" and the value.
+constexpr Named kLongOptions[] = {
+    {"--seed", Option::kSeed},
+    {"--title", Option::kTitle},
+    {"--author", Option::kAuthor},
+    {"--group", Option::kGroup},
+};
+
+// One option as the command line gives it.
+struct OptionArgument {
+  Option option = Option::kNone;
+  std::string value;
+  std::string typed;  // as given; a long option's value apart after a blank
+};
+
+Option LongOptionNamed(const std::string& argument, bool* value_attached) {
+  for (const Named& named : kLongOptions) {
+    const std::string name = named.name;
+    if (argument == name) {
+      *value_attached = false;
+      return named.option;
+    }
+    if (argument.compare(0, name.size() + 1, name + "=") == 0) {
+      *value_attached = true;
+      return named.option;
+    }
   }
+  return Option::kNone;
 }
 
-// A long option, "--name value" or "--name=value": true when argv[i] is
-// one, with its value (empty when none follows), i moved past the value.
-bool LongOption(int argc, const char* const* argv, int& i, const std::string& name, std::string* value) {
+Option ShortOptionNamed(const std::string& argument) {
+  const std::string code = UpperCase(argument.substr(0, 2));
+  for (const Named& named : kShortOptions) {
+    if (code == named.name) return named.option;
+  }
+  return Option::kNone;
+}
+
+// Reads argv[i] as an option; i is moved past a long option's value given
+// as the next argument (an empty value when none follows).
+OptionArgument ReadOption(int argc, const char* const* argv, int& i) {
+  OptionArgument read;
   const std::string argument = argv[i];
-  if (argument == name) {
-    *value = i + 1 < argc ? argv[++i] : "";
-    return true;
+  read.typed = argument;
+  bool attached = false;
+  read.option = LongOptionNamed(argument, &attached);
+  if (read.option != Option::kNone) {
+    if (attached) {
+      read.value = argument.substr(argument.find('=') + 1);
+    } else if (i + 1 < argc) {
+      read.value = argv[++i];
+      read.typed += " " + read.value;
+    }
+    return read;
   }
-  if (argument.compare(0, name.size() + 1, name + "=") == 0) {
-    *value = argument.substr(name.size() + 1);
-    return true;
-  }
-  return false;
+  read.option = ShortOptionNamed(argument);
+  if (argument.size() > 2) read.value = argument.substr(2, kOptionValueLength);
+  return read;
 }
 
-// --seed N: a decimal number up to 4294967295 seeds the pictures' random
-// source, so that the same seed and settings give the same picture; any
-// other value is ignored like an unknown option and the clock seeds it.
-void ApplySeed(Program& p, const std::string& value) {
-  if (value.empty() || value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos) return;
-  const unsigned long long seed = std::stoull(value);
-  if (seed > 0xFFFFFFFFull) return;
-  p.seeded_random = ClockRandom(static_cast<uint32_t>(seed));
-  p.random = &p.seeded_random;
+bool IsNumberOption(Option option) {
+  return option == Option::kPalette || option == Option::kViewWidth || option == Option::kSaveWidth ||
+         option == Option::kCharacterSet;
+}
+
+// -f: yes or y in any case turns the marks on; no and n are the other
+// answers; anything else changes nothing.
+bool FusionYes(const std::string& value) {
+  const std::string answer = UpperCase(value);
+  return answer == "YES" || answer == "Y";
+}
+
+bool FusionNo(const std::string& value) {
+  const std::string answer = UpperCase(value);
+  return answer == "NO" || answer == "N";
+}
+
+// --seed N: a decimal number up to 4294967295, nothing else.
+bool ReadSeed(const std::string& value, uint32_t& seed) {
+  if (value.empty() || value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long long number = std::stoull(value);
+  if (number > 0xFFFFFFFFull) return false;
+  seed = static_cast<uint32_t>(number);
+  return true;
+}
+
+std::string Quoted(const std::string& text) { return "'" + EscapeControls(text) + "'"; }
+
+void ApplyOption(Program& p, const OptionArgument& read) {
+  Settings& s = p.settings;
+  switch (read.option) {
+    case Option::kPalette:
+      s.palette_number = ReadInteger(read.value);
+      break;
+    case Option::kViewWidth:
+      s.view_width = ReadInteger(read.value);
+      break;
+    case Option::kSaveWidth:
+      s.save_width = ReadInteger(read.value);
+      break;
+    case Option::kCharacterSet: {
+      int number = ReadInteger(read.value);
+      if (number < 1) number = 1;
+      if (number > kStandardCharacterSetCount) number = kStandardCharacterSetCount;
+      s.charset_number = static_cast<int16_t>(number);
+      BuildCharacterSet(p, number);
+      break;
+    }
+    case Option::kFusionMarks:
+      if (FusionYes(read.value)) s.fusion_marks = true;
+      break;
+    case Option::kMessage:
+      SetCustomCharacters(p.charset, UpperCase(read.value));
+      s.charset_number = kCustomCharacterSet;
+      break;
+    case Option::kSeed: {
+      // A seed that is no number is ignored: the clock seeds the pictures.
+      uint32_t seed = 0;
+      if (ReadSeed(read.value, seed)) {
+        p.seeded_random = ClockRandom(seed);
+        p.random = &p.seeded_random;
+      }
+      break;
+    }
+    case Option::kTitle:
+      p.record.wanted = true;
+      p.record.title = read.value;
+      break;
+    case Option::kAuthor:
+      p.record.wanted = true;
+      p.record.author = read.value;
+      break;
+    case Option::kGroup:
+      p.record.wanted = true;
+      p.record.group = read.value;
+      break;
+    case Option::kNone:
+      break;
+  }
+}
+
+// The warning for one option as read, or empty.
+std::string Warning(const OptionArgument& read) {
+  int16_t number = 0;
+  uint32_t seed = 0;
+  if (read.option == Option::kNone) return "ignoring " + Quoted(read.typed);
+  if (IsNumberOption(read.option) && !ReadsAsInteger(read.value, number)) {
+    return Quoted(read.typed) + (read.value.empty() ? ": no number" : ": not a number") + "; the default is used";
+  }
+  if (read.option == Option::kFusionMarks && !FusionYes(read.value) && !FusionNo(read.value)) {
+    return "ignoring " + Quoted(read.typed) + ": not yes or no";
+  }
+  if (read.option == Option::kSeed && !ReadSeed(read.value, seed)) {
+    return "ignoring " + Quoted(read.typed) + ": not a number from 0 to 4294967295";
+  }
+  return "";
 }
 
 }  // namespace
+
+bool IsProgramOption(const std::string& argument) {
+  bool attached = false;
+  return UsageRequested(argument.c_str()) || VersionRequested(argument.c_str()) ||
+         ShortOptionNamed(argument) != Option::kNone || LongOptionNamed(argument, &attached) != Option::kNone;
+}
+
+std::string MissingOutputName(int argc, const char* const* argv) {
+  if (argc < 3 || !IsProgramOption(argv[2])) return "";
+  return "the output name is missing: " + Quoted(argv[2]) + " is an option (zemta <infile> <outfile> [options])";
+}
+
+std::vector<std::string> CommandLineWarnings(int argc, const char* const* argv) {
+  std::vector<std::string> warnings;
+  for (int i = 3; i < argc; ++i) {
+    std::string warning = Warning(ReadOption(argc, argv, i));
+    if (!warning.empty()) warnings.push_back(warning);
+  }
+  return warnings;
+}
 
 void ParseCommandLine(Program& p, int argc, const char* const* argv) {
   Settings& s = p.settings;
   SetInputName(s, argc > 1 ? argv[1] : "");
   SetOutputName(s, argc > 2 ? argv[2] : "");
-  for (int i = 3; i < argc; ++i) {
-    std::string value;
-    if (LongOption(argc, argv, i, "--seed", &value)) {
-      ApplySeed(p, value);
-    } else if (LongOption(argc, argv, i, "--title", &value)) {
-      p.record.wanted = true;
-      p.record.title = value;
-    } else if (LongOption(argc, argv, i, "--author", &value)) {
-      p.record.wanted = true;
-      p.record.author = value;
-    } else if (LongOption(argc, argv, i, "--group", &value)) {
-      p.record.wanted = true;
-      p.record.group = value;
-    } else {
-      ApplyOption(p, argv[i]);
-    }
-  }
+  for (int i = 3; i < argc; ++i) ApplyOption(p, ReadOption(argc, argv, i));
 
   if (s.output_name.empty()) SetOutputName(s, kDefaultOutputName);
   if (s.input_name.empty()) SetInputName(s, kDefaultInputName);

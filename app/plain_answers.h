@@ -1,11 +1,15 @@
-// The requests answered on the standard output as plain text, before any
-// console is opened: "--version", and the help pages when the standard
-// output is not a terminal (so that `zemta -h | less` works and leaves the
-// terminal to the pager).
+// What the program answers before any console is opened, so that it
+// reaches the shell and never the program's screen: "--version" and the
+// help pages as plain text on the standard output when it is not a
+// terminal (so that `zemta -h | less` works and leaves the terminal to the
+// pager); on the standard error, an option given where the output name
+// belongs, and a warning for each argument the command line ignores.
 #pragma once
 
-// When the arguments ask for one of these answers, writes it and sets
-// `status` to the exit status to end with; returns true. Otherwise returns
-// false and writes nothing.
+// When the arguments ask for one of these answers, or give an option in
+// place of the output name, writes the answer (or the one line that says
+// the name is missing) and sets `status` to the exit status to end with (0,
+// or 2 for the missing name); returns true. Otherwise writes the warnings,
+// if any, to the standard error and returns false: the program goes on.
 bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_terminal,
                           int& status);

@@ -82,6 +82,12 @@ std::vector<std::string> PageTwo() {
       Format("              Max length = %d characters, Min length = %d characters", kMaxStartSeparation,
              kShortestGoodMessage),
       "",
+      "--seed <n> : Random seed, the same picture for the same seed and options",
+      "             Max = 4294967295, Min = 0, Default = the clock",
+      "--title <t>, --author <a>, --group <g> : SAUCE record after the picture",
+      "             Max length = 35, 20, 20 characters, Default = no record",
+      "-h, --help : These pages                 --version : The version",
+      "",
   });
   return page;
 }
@@ -108,6 +114,8 @@ void PrintPage(std::FILE* out, const std::vector<std::string>& lines) {
 bool UsageRequested(const char* argument) {
   return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0;
 }
+
+bool VersionRequested(const char* argument) { return std::strcmp(argument, "--version") == 0; }
 
 bool PrintUsage(std::FILE* out) {
   PrintPage(out, PageOne());

@@ -9,6 +9,9 @@
 // file name) or "--help".
 bool UsageRequested(const char* argument);
 
+// Whether a first argument asks for the version: "--version" exactly.
+bool VersionRequested(const char* argument);
+
 // The lines of both pages as plain text, without the key prompts. False
 // when the stream could not take them.
 bool PrintUsage(std::FILE* out);

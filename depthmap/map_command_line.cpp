@@ -3,13 +3,44 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "support/command_options.h"
 #include "support/picture_geometry.h"
 #include "support/text.h"
 
 namespace {
 
+// zemta reads at most this much of a short option's value.
 constexpr size_t kOptionValueLength = 80;
+
+// The codes of the options that have no short form.
+enum : int {
+  kVersion = 256,
+  kInvert,
+  kText,
+  kFont,
+  kColumns,
+  kRows,
+  kLevels,
+};
+
+// zemta's options in either case, their values joined or apart but never
+// missing ("-c" alone is the empty message); -o and -h.
+constexpr char kShortOptions[] = "hw::W::t::T::c::C::p::P::s::S::f::F::o:";
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"invert", no_argument, nullptr, kInvert},
+    {"text", required_argument, nullptr, kText},
+    {"font", required_argument, nullptr, kFont},
+    {"output", required_argument, nullptr, 'o'},
+    {"columns", required_argument, nullptr, kColumns},
+    {"rows", required_argument, nullptr, kRows},
+    {"levels", required_argument, nullptr, kLevels},
+    {nullptr, 0, nullptr, 0},
+};
 
 // A whole number for this program's own options: decimal, or hex after
 // "$", nothing else around it. False when it is none.
@@ -45,131 +76,123 @@ bool ReadRanged(const std::string& option, const std::string& text, int low, int
 
 }  // namespace
 
-bool ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, std::string& error) {
+int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, std::string& error) {
   command = MapCommand{};
+  std::vector<CommandItem> items;
+  std::string bad_option;
+  const bool read = ReadCommandItems(argc, argv, kShortOptions, kLongOptions, items, bad_option);
+  // The help or the version asked for before any mistake is the answer.
+  for (const CommandItem& item : items) {
+    if (item.code == 'h') command.help = true;
+    if (item.code == kVersion) command.version = true;
+    if (command.help || command.version) return 0;
+  }
+  if (!read) {
+    error = bad_option;
+    return kMapBadOption;
+  }
   int view_width = 0;
   bool custom = false;
   std::string message;
   bool have_image = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    // A long option's value is the next argument, or follows "=".
-    auto long_value = [&](const std::string& name, std::string& value) {
-      if (argument == name) {
-        if (i + 1 >= argc) {
-          error = name + " needs a value";
-          return false;
+  for (const CommandItem& item : items) {
+    const std::string& value = item.value;
+    switch (item.code) {
+      case kOperand:
+        if (have_image) {
+          error = "one picture at a time: " + value + " is a second one";
+          return 1;
         }
-        value = argv[++i];
-        return true;
-      }
-      value = argument.substr(name.size() + 1);
-      return true;
-    };
-    auto is = [&](const std::string& name) {
-      return argument == name || argument.rfind(name + "=", 0) == 0;
-    };
-    std::string value;
-    if (argument == "--help" || argument == "-h") {
-      command.help = true;
-    } else if (argument == "--invert") {
-      command.sizing.invert = true;
-    } else if (is("--text")) {
-      if (!long_value("--text", command.text)) return false;
-      command.have_text = true;
-    } else if (is("--font")) {
-      if (!long_value("--font", command.font)) return false;
-      command.have_font = true;
-    } else if (is("--output")) {
-      if (!long_value("--output", command.output)) return false;
-      command.have_output = true;
-    } else if (is("--columns")) {
-      if (!long_value("--columns", value) ||
-          !ReadRanged("--columns", value, kMinMapColumns, kMaxMapColumns, command.sizing.columns, error)) {
-        return false;
-      }
-    } else if (is("--rows")) {
-      if (!long_value("--rows", value) ||
-          !ReadRanged("--rows", value, kMinMapRows, kMaxMapRows, command.sizing.rows, error)) {
-        return false;
-      }
-    } else if (is("--levels")) {
-      if (!long_value("--levels", value) ||
-          !ReadRanged("--levels", value, kMinMapLevels, kMaxMapLevels, command.sizing.levels, error)) {
-        return false;
-      }
-    } else if (argument.rfind("--", 0) == 0) {
-      error = "unknown option " + argument;
-      return false;
-    } else if (argument.rfind("-o", 0) == 0) {
-      if (argument.size() > 2) {
-        command.output = argument.substr(2);
-      } else if (i + 1 < argc) {
-        command.output = argv[++i];
-      } else {
-        error = "-o needs a file name";
-        return false;
-      }
-      command.have_output = true;
-    } else if (argument.size() >= 2 && argument[0] == '-') {
-      // zemta's options, by their first two characters in either case.
-      std::string code = UpperCase(argument.substr(0, 2));
-      std::string option_value = argument.substr(2, kOptionValueLength);
-      if (code == "-W") {
-        view_width = ReadInteger(option_value);
-      } else if (code == "-T") {
+        command.image = value;
+        have_image = true;
+        break;
+      case kInvert:
+        command.sizing.invert = true;
+        break;
+      case kText:
+        command.text = value;
+        command.have_text = true;
+        break;
+      case kFont:
+        command.font = value;
+        command.have_font = true;
+        break;
+      case 'o':
+        command.output = value;
+        command.have_output = true;
+        break;
+      case kColumns:
+        if (!ReadRanged("--columns", value, kMinMapColumns, kMaxMapColumns, command.sizing.columns, error)) return 1;
+        break;
+      case kRows:
+        if (!ReadRanged("--rows", value, kMinMapRows, kMaxMapRows, command.sizing.rows, error)) return 1;
+        break;
+      case kLevels:
+        if (!ReadRanged("--levels", value, kMinMapLevels, kMaxMapLevels, command.sizing.levels, error)) return 1;
+        break;
+      // zemta's options, with the values as zemta reads them.
+      case 'w':
+      case 'W':
+        view_width = ReadInteger(value.substr(0, kOptionValueLength));
+        break;
+      case 't':
+      case 'T':
         custom = false;
-      } else if (code == "-C") {
-        message = UpperCase(option_value);
+        break;
+      case 'c':
+      case 'C':
+        message = UpperCase(value.substr(0, kOptionValueLength));
         custom = true;
-      } else if (code != "-P" && code != "-S" && code != "-F") {
-        error = "unknown option " + argument;
-        return false;
-      }
-    } else if (!have_image) {
-      command.image = argument;
-      have_image = true;
-    } else {
-      error = "one picture at a time: " + argument + " is a second one";
-      return false;
+        break;
+      default:  // -p, -s, -f: the picture's, not the map's
+        break;
     }
   }
-  if (command.help) return true;
   if (command.have_text && have_image) {
     error = "either a picture or --text, not both";
-    return false;
+    return 1;
   }
   if (!command.have_text && !have_image) {
     error = "no picture given (or --text WORDS)";
-    return false;
+    return 1;
   }
   if (command.have_font && !command.have_text) {
     error = "--font is for --text";
-    return false;
+    return 1;
   }
   if (command.have_output && command.output.empty()) {
     error = "-o needs a file name";
-    return false;
+    return 1;
   }
   command.sizing.view_width =
       view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
   // An empty message draws blanks, one at a time: S is 1, as in zemta.
   command.sizing.separation =
       custom ? std::clamp(static_cast<int>(message.size()), 1, kMaxStartSeparation) : kDefaultSeparation;
-  return true;
+  return 0;
 }
 
 const char* MapUsage() {
   return "usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
          "                 [--levels N] [--invert]\n"
          "       zemta-map --text WORDS [-o MAP] [--font NAME|FILE] [the same sizing options]\n"
+         "       zemta-map -h|--help, zemta-map --version\n"
          "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard output.\n"
          "IMAGE: PNG, JPEG or Netpbm (PBM/PGM/PPM), told by content; - reads the standard input.\n"
          "Bright is near; --invert makes bright far. Transparent parts are far.\n"
          "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
          "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
-         "  rows from the picture's shape, levels 0..min(9, S - 3).\n"
+         "  rows from the picture's shape, levels 0..min(9, S - 3). (-p, -s, -f are taken too.)\n"
          "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
          "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
-         "  font's name (default DejaVu Sans:bold), a font file, or a FIGlet .flf font.\n";
+         "  font's name (default DejaVu Sans:bold), a font file, or a FIGlet .flf font.\n"
+         "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
+         "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
+         "--rows=20) or is the next argument (-w 60, --rows 20); -- ends the options.\n"
+         "Exit status: 0 written; 1 a picture, words, font or file that cannot be used;\n"
+         "2 an unknown option or a missing value.\n";
+}
+
+const char* MapUsageLine() {
+  return "usage: zemta-map IMAGE|--text WORDS [-o MAP] [options] (--help lists them)\n";
 }

@@ -1,8 +1,11 @@
-// The command line of zemta-map. The picture options -w, -t and -c are
-// read exactly as zemta reads them (an option is known by its first two
-// characters in either case; numbers may be hex as $A; a width outside
-// 30..80 means 79; -t is held to 1..12; the -c message is upper-cased and
-// its length, up to 20, is the starting separation), so that a map is made
+// The command line of zemta-map, read with getopt_long (support/
+// command_options.h): options before or after the picture, a value joined
+// to its option or as the next argument, "--" ending the options.
+//
+// The picture options -w, -t and -c are read exactly as zemta reads their
+// values (in either case; numbers may be hex as $A; a width outside 30..80
+// means 79; the -c message is upper-cased and its length, up to 20, is the
+// starting separation; -t returns to a standard set), so that a map is made
 // for the picture that zemta makes with the same options. zemta's other
 // options (-p, -s, -f) are taken and do not change the map. The options of
 // this program (--columns, --rows, --levels) are refused out of range.
@@ -21,12 +24,23 @@ struct MapCommand {
   std::string font;       // --font
   bool have_output = false;
   std::string output;     // -o; otherwise the standard output
-  bool help = false;
+  bool help = false;      // -h, --help: the rest is not looked at
+  bool version = false;   // --version: likewise
   MapSizing sizing;
 };
 
-// False with a one-line reason for a command line that cannot be used.
-bool ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, std::string& error);
+// The exit status of a command line that cannot be used: an unknown option
+// or a missing value, which the usage line follows.
+constexpr int kMapBadOption = 2;
 
-// The usage text.
+// 0 when the command line can be used (or asks for the help or version
+// before any mistake in it); otherwise the exit status to end with,
+// kMapBadOption or 1 (any other mistake: a second picture, none, a value out
+// of range), with `error` the one-line reason.
+int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, std::string& error);
+
+// The help, for --help.
 const char* MapUsage();
+
+// The one usage line printed after an unknown option or a missing value.
+const char* MapUsageLine();

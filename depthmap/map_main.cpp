@@ -6,12 +6,29 @@
 #include "depthmap/map_command_line.h"
 #include "depthmap/map_output.h"
 #include "depthmap/text_map.h"
+#include "support/text.h"
+
+#ifndef ZEMTA_VERSION
+#error "the build defines ZEMTA_VERSION from the project's version"
+#endif
 
 namespace {
 
+// One line on the standard error, names and all escaped.
+void Complain(const std::string& line) {
+  std::fprintf(stderr, "zemta-map: %s\n", EscapeControls(line).c_str());
+}
+
 int Fail(const std::string& what, const std::string& reason) {
-  std::fprintf(stderr, "zemta-map: %s%s%s\n", what.c_str(), what.empty() ? "" : ": ", reason.c_str());
+  Complain(what + (what.empty() ? "" : ": ") + reason);
   return 1;
+}
+
+// The help or the version on the standard output; status 1 when it could
+// not be written.
+int Answer(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 }  // namespace
@@ -19,14 +36,17 @@ int Fail(const std::string& what, const std::string& reason) {
 int main(int argc, char** argv) {
   MapCommand command;
   std::string error;
-  if (!ParseMapCommandLine(argc, argv, command, error)) {
-    Fail("", error + " (zemta-map --help shows the usage)");
-    return 1;
+  if (int status = ParseMapCommandLine(argc, argv, command, error); status != 0) {
+    if (status == kMapBadOption) {
+      Complain(error);
+      std::fputs(MapUsageLine(), stderr);
+    } else {
+      Complain(error + " (zemta-map --help shows the usage)");
+    }
+    return status;
   }
-  if (command.help) {
-    std::fputs(MapUsage(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  if (command.help) return Answer(MapUsage());
+  if (command.version) return Answer(std::string("zemta-map ") + ZEMTA_VERSION + "\n");
   DepthGrid grid;
   if (command.have_text) {
     bool font_failed = false;

@@ -19,6 +19,12 @@ int HexDigit(char c) {
 }
 
 int16_t ReadInteger(const std::string& text) {
+  int16_t value = 0;
+  ReadsAsInteger(text, value);
+  return value;
+}
+
+bool ReadsAsInteger(const std::string& text, int16_t& result) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -31,20 +37,21 @@ int16_t ReadInteger(const std::string& text) {
     hex = true;
     ++i;
   }
-  if (i == text.size()) return 0;
+  if (i == text.size()) return false;
   // Accumulated as an unsigned magnitude; a signed 32-bit result must hold it.
   uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
     int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0) return 0;
+    if (digit < 0) return false;
     magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
-    if (magnitude > (hex ? 0xFFFFFFFFull : 0x80000000ull)) return 0;
+    if (magnitude > (hex ? 0xFFFFFFFFull : 0x80000000ull)) return false;
   }
   int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-  if (!hex && value > INT32_MAX) return 0;
+  if (!hex && value > INT32_MAX) return false;
   // Hex digits give the 32-bit pattern itself, so $FFFFFFFF reads as -1.
   uint32_t bits = static_cast<uint32_t>(value);
-  return static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFF));
+  result = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFF));
+  return true;
 }
 
 namespace {

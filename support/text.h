@@ -16,6 +16,10 @@ int HexDigit(char c);
 // keeps the value's low 16 bits.
 int16_t ReadInteger(const std::string& text);
 
+// The same rule, telling a number apart from the texts that only read as 0:
+// false for those, which leave `value` alone.
+bool ReadsAsInteger(const std::string& text, int16_t& value);
+
 // The text made safe to print on a terminal, for messages on the standard
 // error stream that quote a name or other outside text: every control byte
 // (below 32, 127) and every byte that is not part of a well-formed UTF-8

@@ -77,11 +77,11 @@ TEST(ShowUsage, ShowsBothPagesAsTabled) {
   const Pause& two = keys.pauses[1];
   EXPECT_EQ(one.text, Fixture("usage_page1.txt"));
   EXPECT_EQ(two.text, Fixture("usage_page2.txt"));
-  // The cursor waits just after each prompt: row 23, then row 18.
+  // The cursor waits just after each prompt: row 23, then row 24.
   EXPECT_EQ(one.column, 29);
   EXPECT_EQ(one.row, 23);
   EXPECT_EQ(two.column, 29);
-  EXPECT_EQ(two.row, 18);
+  EXPECT_EQ(two.row, 24);
   // No colour changes on either page.
   EXPECT_EQ(one.attributes, AllWhiteOnBlack());
   EXPECT_EQ(two.attributes, AllWhiteOnBlack());
@@ -157,7 +157,7 @@ TEST(ShowUsage, WithoutATerminalPrintsThePagesAsPlainText) {
   std::string printed = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(printed, FirstLines(Fixture("usage_page1.txt"), 22) +
-                         FirstLines(Fixture("usage_page2.txt"), 17));
+                         FirstLines(Fixture("usage_page2.txt"), 23));
   // The screen nobody sees is left alone.
   EXPECT_EQ(ScreenText(console.screen), std::string(kScreenRows, '\n'));
 }

@@ -3,8 +3,9 @@
 // differently, as a PNG or as a web page.
 //
 //   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]
+//   zemta-view -h|--help, zemta-view --version
 //
-// Without an option the picture goes to the standard output as UTF-8 text.
+// Without an output the picture goes to the standard output as UTF-8 text.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "support/command_options.h"
+#include "support/text.h"
 #include "viewer/html_writer.h"
 #include "viewer/output_file.h"
 #include "viewer/png_writer.h"
@@ -24,57 +27,95 @@
 #include "viewer/sauce.h"
 #include "viewer/text_writer.h"
 
+#ifndef ZEMTA_VERSION
+#error "the build defines ZEMTA_VERSION from the project's version"
+#endif
+
 namespace {
 
 const char kUsage[] = "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n";
 
+const char kHelp[] =
+    "Shows an ANSI picture (a zemta .3D file, or any ANSI art in code page 437 for the\n"
+    "PC console) as the PC console shows it. FILE - reads the standard input.\n"
+    "Without an output the picture goes to the standard output as UTF-8 text.\n"
+    "  --png OUT.png    a PNG, 8x16 pixels a cell\n"
+    "  --html OUT.html  a standalone web page in the 16 VGA colours\n"
+    "  --text OUT.txt   the terminal text, for cat\n"
+    "  -h, --help       this help;  --version  the version\n"
+    "Options may come before or after FILE; a value is joined to its option\n"
+    "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"
+    "replaced only once it is complete.\n"
+    "Exit status: 0 shown or written; 1 a file that cannot be read or written;\n"
+    "2 an unknown option or a missing value.\n";
+
+// The exit status of an unknown option or a missing value.
+constexpr int kBadOption = 2;
+
+enum : int { kVersion = 256, kPng, kHtml, kText };
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"png", required_argument, nullptr, kPng},
+    {"html", required_argument, nullptr, kHtml},
+    {"text", required_argument, nullptr, kText},
+    {nullptr, 0, nullptr, 0},
+};
+
 struct Arguments {
   std::string input;
   std::string png, html, text;  // empty when not asked for
+  bool help = false;
+  bool version = false;
 };
 
-void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", message.c_str()); }
+// One line on the standard error, names and all escaped.
+void Fail(const std::string& message) {
+  std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str());
+}
 
-bool ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string* target = nullptr;
-    std::string value;
-    for (auto [name, field] : {std::pair{"--png", &a->png}, {"--html", &a->html}, {"--text", &a->text}}) {
-      std::string option = name;
-      if (arg == option) {
-        if (i + 1 >= argc) {
-          *error = option + " needs a file name";
-          return false;
-        }
-        target = field;
-        value = argv[++i];
-      } else if (arg.rfind(option + "=", 0) == 0) {
-        target = field;
-        value = arg.substr(option.size() + 1);
-      }
-    }
+// 0 when the command line can be used (or asks for the help or the version
+// before any mistake in it); otherwise the exit status, with the reason.
+int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
+  std::vector<CommandItem> items;
+  const bool read = ReadCommandItems(argc, argv, "h", kLongOptions, items, *error);
+  for (const CommandItem& item : items) {
+    if (item.code == 'h') a->help = true;
+    if (item.code == kVersion) a->version = true;
+    if (a->help || a->version) return 0;
+  }
+  if (!read) return kBadOption;
+  for (const CommandItem& item : items) {
+    std::string* target = item.code == kPng    ? &a->png
+                          : item.code == kHtml ? &a->html
+                          : item.code == kText ? &a->text
+                                               : nullptr;
     if (target) {
-      if (value.empty()) {
+      if (item.value.empty()) {
         *error = "an empty output name";
-        return false;
+        return 1;
       }
-      *target = value;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      *error = "unknown option " + arg;
-      return false;
+      *target = item.value;
     } else if (a->input.empty()) {
-      a->input = arg;
+      a->input = item.value;
     } else {
       *error = "more than one FILE";
-      return false;
+      return 1;
     }
   }
   if (a->input.empty()) {
     *error = "no FILE";
-    return false;
+    return 1;
   }
-  return true;
+  return 0;
+}
+
+// The help or the version on the standard output; status 1 when it could
+// not be written.
+int Answer(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 // Where the rows of the replay go.
@@ -124,11 +165,13 @@ void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uin
 int main(int argc, char** argv) {
   Arguments args;
   std::string error;
-  if (!ParseArguments(argc, argv, &args, &error)) {
+  if (int status = ParseArguments(argc, argv, &args, &error); status != 0) {
     Fail(error);
     std::fputs(kUsage, stderr);
-    return 1;
+    return status;
   }
+  if (args.help) return Answer(std::string(kUsage) + kHelp);
+  if (args.version) return Answer(std::string("zemta-view ") + ZEMTA_VERSION + "\n");
 
   int in = args.input == "-" ? 0 : ::open(args.input.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {

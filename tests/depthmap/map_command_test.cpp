@@ -1,11 +1,16 @@
-// zemta-map as a program: its options read as zemta reads them, and every
-// kind of bad input refused with one line naming the file and the reason,
-// exit status 1, and -o MAP left as it was.
+// zemta-map as a program: its options read as zemta reads them, in any
+// order, apart or joined; every kind of bad input refused with one line
+// naming the file and the reason, exit status 1, and -o MAP left as it was;
+// an unknown option or a missing value refused with status 2 and the usage
+// line; --help and --version.
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "depthmap/map_command_line.h"
@@ -20,7 +25,7 @@ MapCommand Parse(std::vector<std::string> arguments, bool expect_ok = true) {
   for (const auto& a : arguments) argv.push_back(a.c_str());
   MapCommand command;
   std::string error;
-  bool ok = ParseMapCommandLine(static_cast<int>(argv.size()), argv.data(), command, error);
+  bool ok = ParseMapCommandLine(static_cast<int>(argv.size()), argv.data(), command, error) == 0;
   EXPECT_EQ(ok, expect_ok) << arguments.back() << ": " << error;
   return command;
 }
@@ -53,6 +58,15 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
       {{"in.png", "-p3", "-s40", "-fy"}, 66, 10},      // zemta's other options change nothing
       {{"in.png", "--columns", "20", "-w40"}, 20, 10},
       {{"in.png", "--columns=$14", "--levels", "4"}, 20, 4},
+      // A value apart from its option, when it does not begin with "-".
+      {{"in.png", "-w", "40"}, 27, 10},
+      {{"in.png", "-c", "hello77", "-W", "40"}, 32, 5},
+      {{"in.png", "-c", "-w40"}, 38, 2},               // "-c" alone: the empty message
+      {{"in.png", "-w", "-chello77"}, 71, 5},          // "-w" alone: 0, out of range
+      {{"in.png", "-w", ""}, 66, 10},
+      // Options before the picture, and long options shortened.
+      {{"-w40", "-chello77", "in.png"}, 32, 5},
+      {{"--col", "20", "--lev=4", "in.png"}, 20, 4},
   };
   for (const Case& c : cases) {
     MapCommand command = Parse(c.arguments);
@@ -60,6 +74,9 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
     EXPECT_EQ(MapLevels(command.sizing), c.levels) << c.arguments.back();
     EXPECT_EQ(command.image, "in.png");
   }
+  // After "--" everything is a name.
+  EXPECT_EQ(Parse({"-w40", "--", "-w60.png"}).image, "-w60.png");
+  EXPECT_EQ(MapColumns(Parse({"-w40", "--", "-w60.png"}).sizing), 27);
   MapCommand text = Parse({"--text", "HI there", "--font", "standard.flf", "-o", "OUT.RAW", "--rows", "9", "--invert"});
   EXPECT_TRUE(text.have_text);
   EXPECT_EQ(text.text, "HI there");
@@ -190,8 +207,6 @@ TEST(MapProgram, BadWordsFontsAndOptionsAreRefused) {
       {{png, "--levels", "1"}, "--levels 1", "out of range"},
       {{png, "--levels", "11"}, "--levels 11", "out of range"},
       {{png, "--levels="}, "--levels", "not a number"},
-      {{png, "--sharpen"}, "--sharpen", "unknown option"},
-      {{png, "-x1"}, "-x1", "unknown option"},
       {{png, png}, png, "second"},
       {{png, "--text", "HI"}, "--text", "not both"},
       {{"-w40"}, "picture", "no picture"},
@@ -224,6 +239,92 @@ TEST(MapProgram, TheMapGoesToTheOutputFileWhole) {
   EXPECT_EQ(empty.status, 1) << "an empty standard input is no picture";
   EXPECT_NE(empty.err.find("standard input"), std::string::npos) << empty.err;
   EXPECT_EQ(ReadBytes(out), to_stdout.out);
+}
+
+// The project's version, as CMakeLists.txt gives it.
+std::string ProjectVersion() {
+  const std::string cmake = ReadBytes(std::string(ZEMTA_SOURCE_DIR) + "/CMakeLists.txt");
+  const std::string marker = "project(zemta VERSION ";
+  const size_t at = cmake.find(marker);
+  if (at == std::string::npos) return "no version in CMakeLists.txt";
+  const size_t start = at + marker.size();
+  return cmake.substr(start, cmake.find_first_of(" )", start) - start);
+}
+
+TEST(MapProgram, UnknownOptionsAndMissingValuesAreStatusTwoWithTheUsageLine) {
+  const std::string png = Picture("USAGE.PNG", EncodePng(MakeImage(64, 64, 1, Ramp), PNG_COLOR_TYPE_GRAY, 8, false));
+  const std::string usage = "usage: zemta-map IMAGE|--text WORDS [-o MAP] [options] (--help lists them)\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;  // the first line on the standard error
+  };
+  const std::vector<Case> cases = {
+      {{png, "--sharpen"}, "zemta-map: unknown option '--sharpen'"},
+      {{png, "--sharpen=3"}, "zemta-map: unknown option '--sharpen'"},
+      {{png, "-x1"}, "zemta-map: unknown option '-x'"},
+      {{png, "-H"}, "zemta-map: unknown option '-H'"},
+      {{png, "-xw40"}, "zemta-map: unknown option '-x'"},
+      {{png, "--invert=yes"}, "zemta-map: option '--invert' takes no value"},
+      {{png, "--text"}, "zemta-map: option '--text' needs a value"},
+      {{png, "--columns"}, "zemta-map: option '--columns' needs a value"},
+      {{png, "--rows", "4", "--lev"}, "zemta-map: option '--lev' needs a value"},
+      {{png, "-o"}, "zemta-map: option '-o' needs a value"},
+      {{png, "--\x1b]0;T\x07"}, "zemta-map: unknown option '--\\x1b]0;T\\x07'"},
+      {{png, "-\x1b"}, "zemta-map: unknown option '-\\x1b'"},
+      // A mistake before --help is still a mistake.
+      {{"--bogus", "--help"}, "zemta-map: unknown option '--bogus'"},
+  };
+  const std::string kept = ScratchDirectory() + "/USAGE.RAW";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    WriteBytes(kept, "0123\r\n");
+    std::vector<std::string> with = c.arguments;
+    with.insert(with.begin(), {"-o", kept});
+    RunResult run = RunMap(with);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.line + "\n" + usage);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(ReadBytes(kept), "0123\r\n");
+  }
+}
+
+TEST(MapProgram, HelpAndVersionOnTheStandardOutput) {
+  const std::string version = "zemta-map " + ProjectVersion() + "\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    bool help;  // the help, or else the version
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"--he"}, true},
+      {{"in.png", "-w40", "--help"}, true},
+      {{"--help", "--bogus", "a.png", "b.png"}, true},  // nothing after it is looked at
+      {{"--version"}, false},
+      {{"--vers", "-x"}, false},
+      {{"no-such.png", "--version"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    RunResult run = RunMap(c.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    if (c.help) {
+      EXPECT_EQ(run.out.rfind("usage: zemta-map IMAGE", 0), 0u) << run.out;
+      for (const char* option : {"-o MAP", "-w", "-t", "-c", "--columns", "--rows", "--levels", "--invert",
+                                 "--text", "--font", "--output", "--help", "--version"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+      }
+    } else {
+      EXPECT_EQ(run.out, version);
+    }
+  }
+  // Written to a full disk, the help fails.
+  if (access("/dev/full", W_OK) == 0) {
+    const std::string command = std::string("'") + ZEMTA_MAP_BINARY + "' --help >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  }
 }
 
 TEST(MapProgram, HelpAndWordsToAFile) {

@@ -1,0 +1,24 @@
+// What zemta's command line says besides the settings it sets (those are
+// read by ParseCommandLine, app/program.h): the arguments it ignores or
+// reads as a default, and an option written where the output name belongs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Whether an argument is one of zemta's options: one whose first two
+// characters name a short option in either case (-p -w -s -f -t -c), one of
+// the long options (--seed, --title, --author, --group, alone or with
+// "=value"), "-h", "--help" or "--version". "-" alone is a name.
+bool IsProgramOption(const std::string& argument);
+
+// When the second argument is an option, so that no output name was given,
+// the line that says so (the argument quoted and escaped, no "zemta: " and
+// no line end); otherwise empty.
+std::string MissingOutputName(int argc, const char* const* argv);
+
+// One line for each argument after the two names that changes nothing (an
+// unknown argument, a seed that is no number, a fusion value other than
+// yes or no) and for each number that cannot be read, which sets the
+// default. The arguments are quoted and escaped; no "zemta: ", no line end.
+std::vector<std::string> CommandLineWarnings(int argc, const char* const* argv);
