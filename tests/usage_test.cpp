@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,4 +176,95 @@ TEST(ShowUsage, WithoutATerminalAFailedWriteIsARunTimeError) {
         _exit(0);
       },
       testing::ExitedWithCode(kRunTimeWriteError), testing::Eq("Runtime error 101 at ShowUsage.\n"));
+}
+
+namespace {
+
+// The options of the README's option table (the one under "## Usage"),
+// each with the numbers of the ranges its row gives ("30..80", "7 to 20").
+std::map<std::string, std::set<std::string>> ReadmeOptions() {
+  std::ifstream file(std::string(ZEMTA_SOURCE_DIR) + "/README.md");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::istringstream lines(text.str());
+  std::map<std::string, std::set<std::string>> options;
+  std::string line;
+  bool in_usage = false, in_table = false;
+  const std::regex name("`(--?[a-z]+)");
+  const std::regex range("([0-9]+)(?:\\.\\.| to )([0-9]+)");
+  while (std::getline(lines, line)) {
+    if (line.rfind("## ", 0) == 0) in_usage = line == "## Usage";
+    if (!in_usage) continue;
+    if (line.rfind("| option |", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    if (line.rfind("|", 0) != 0) break;
+    if (line.rfind("|---", 0) == 0) continue;
+    const size_t second_bar = line.find(" | ");
+    const std::string names = line.substr(0, second_bar);
+    std::set<std::string> numbers;
+    const std::string meaning = line.substr(second_bar);
+    for (std::sregex_iterator m(meaning.begin(), meaning.end(), range), end; m != end; ++m) {
+      numbers.insert((*m)[1]);
+      numbers.insert((*m)[2]);
+    }
+    for (std::sregex_iterator m(names.begin(), names.end(), name), end; m != end; ++m) {
+      options[(*m)[1]] = numbers;
+    }
+  }
+  return options;
+}
+
+// The whole standard output of the built program with these arguments.
+std::string ProgramOutput(const std::string& arguments) {
+  std::string out;
+  std::FILE* pipe = popen(("'" + std::string(ZEMTA_BINARY) + "' " + arguments + " </dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace
+
+TEST(ShowUsage, TheHelpListsEveryOptionOfTheReadmeWithItsLimits) {
+  const std::map<std::string, std::set<std::string>> readme = ReadmeOptions();
+  // The table as the README has it today, so that a README the parsing
+  // misreads fails here rather than passing with nothing to check.
+  ASSERT_EQ(readme.size(), 10u);
+  EXPECT_EQ(readme.at("-w"), (std::set<std::string>{"30", "80"}));
+  EXPECT_EQ(readme.at("--seed"), (std::set<std::string>{"0", "4294967295"}));
+
+  // The help through a pipe: plain text. A line that begins with an option
+  // heads its block ("-w : Viewing Width" and the lines under it); the
+  // heading names the options before " : ".
+  const std::string help = ProgramOutput("--help");
+  std::map<std::string, std::string> blocks;
+  std::vector<std::string> heading;
+  std::istringstream lines(help);
+  std::string line;
+  const std::regex name("(--?[a-z]+)");
+  while (std::getline(lines, line)) {
+    if (line.rfind("-", 0) == 0) {
+      heading.clear();
+      const std::string names = line.substr(0, line.find(" : "));
+      for (std::sregex_iterator m(names.begin(), names.end(), name), end; m != end; ++m) heading.push_back((*m)[1]);
+    }
+    for (const std::string& option : heading) blocks[option] += line + "\n";
+  }
+  for (const auto& [option, numbers] : readme) {
+    SCOPED_TRACE(option);
+    ASSERT_EQ(blocks.count(option), 1u) << "the help has no line for " << option << ":\n" << help;
+    for (const std::string& number : numbers) {
+      EXPECT_TRUE(std::regex_search(blocks[option], std::regex("(^|[^0-9])" + number + "([^0-9]|$)")))
+          << "the help for " << option << " does not give " << number << ":\n" << blocks[option];
+    }
+  }
+  // And the ways to ask for the help and the version.
+  for (const char* option : {"-h", "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
 }

@@ -1,8 +1,9 @@
 // Fuzz target: bytes split at every NUL into program arguments. They go
 // through ParseCommandLine, whose result must always be a valid set of
-// settings, and then through the whole program entry on a scripted console:
-// the usage pages, a picture made in the sandbox, or the menu, which the
-// keys after the arguments' end (Enter, Q) leave at once.
+// settings, and through its warnings, which must be printable lines; then
+// through the whole program entry on a scripted console: the usage pages, a
+// picture made in the sandbox, or the menu, which the keys after the
+// arguments' end (Enter, Q) leave at once.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "console/console.h"
 #include "fuzz_support.h"
 #include "app/program.h"
@@ -68,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ProgramStartUp(*program, &random);
     ParseCommandLine(*program, argc, argv.data());
     CheckSettings(*program);
+    // What the command line says about itself goes to a terminal: one line
+    // each, nothing that a terminal would take as a command.
+    std::vector<std::string> lines = CommandLineWarnings(argc, argv.data());
+    if (lines.size() > static_cast<size_t>(argc)) Fail("more warnings than arguments");
+    lines.push_back(MissingOutputName(argc, argv.data()));
+    for (const std::string& line : lines) {
+      if (EscapeControls(line) != line) Fail("a control byte in a warning");
+    }
   }
   {
     auto keys = std::make_unique<FuzzKeys>(std::string());

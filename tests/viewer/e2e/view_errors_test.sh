@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # zemta-view's errors as a user meets them: a missing or unreadable FILE,
-# an output that cannot be written, a wrong command line. Each gives one
+# an output that cannot be written, no FILE or two. Each gives one
 # message naming the file and the reason, status 1, and leaves no output
 # file and no temporary file behind; an existing output stays as it was.
 set -u
@@ -63,11 +63,11 @@ expect_error "tall.png: the picture has 20000 rows, a PNG at most 16384" \
 [ ! -e "$work/tall.png" ] || fail "a PNG of a picture too tall was written"
 [ "$(wc -l <"$work/tall.txt")" -eq 20000 ] || fail "the text of the tall picture is not 20000 lines"
 
-# The command line.
+# The command line (its unknown options and missing values are
+# view_command_line_test.sh's).
 expect_error "no FILE" "$view"
-expect_error "unknown option --jpeg" "$view" "$work/ok.3D" --jpeg x
-expect_error "--png needs a file name" "$view" "$work/ok.3D" --png
 expect_error "more than one FILE" "$view" "$work/ok.3D" "$work/ok.3D"
+expect_error "an empty output name" "$view" "$work/ok.3D" --png=
 
 # Success: every output written, all the same rows, no temporary file left.
 timeout 20 "$view" "$work/ok.3D" --text "$work/o.txt" --html "$work/o.html" --png "$work/o.png" \

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# zemta-view's command line, a table of cases: what each prints on the
+# standard output and the standard error, its exit status, and whether the
+# output it names is written. --help and --version answer on the standard
+# output with status 0; an unknown option or a missing value is one line
+# naming it and the usage line, status 2; options may come after FILE, a
+# value joined with "=" or apart, and "--" ends the options.
+set -u
+view=${ZEMTA_VIEW:?path of the built zemta-view}
+source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+version=$(sed -n 's/^project(zemta VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+usage="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]"
+printf '\033[40m\033[2J\033[1m\r\n\033[33mhi\r\n' >"$work/ok.3D"
+cd "$work" || exit 1
+
+# check STATUS STDOUT-FIRST-LINE STDERR OUT.txt-WRITTEN ARGUMENT...
+#   STDERR is the whole standard error, lines joined by "|" ("" for none);
+#   OUT.txt-WRITTEN is yes or no: whether the file out.txt exists after.
+check() {
+  local status=$1 out_line=$2 err=$3 written=$4
+  shift 4
+  rm -f out.txt
+  timeout 20 "$view" "$@" </dev/null >stdout 2>stderr
+  local got=$?
+  local what="zemta-view $*"
+  [ "$got" -eq "$status" ] || fail "$what: status $got, not $status"
+  [ "$(head -n 1 stdout)" = "$out_line" ] || fail "$what: stdout starts '$(head -n 1 stdout)', not '$out_line'"
+  [ "$(paste -sd '|' stderr)" = "$err" ] || fail "$what: stderr '$(paste -sd '|' stderr)', not '$err'"
+  if [ "$written" = yes ]; then
+    [ -s out.txt ] || fail "$what: out.txt not written"
+  else
+    [ ! -e out.txt ] || fail "$what: out.txt written"
+  fi
+}
+
+cp ok.3D ./-dash.3D
+picture=$("$view" ok.3D | head -n 1)
+[ -n "$picture" ] || fail "zemta-view ok.3D shows nothing"
+check 0 "$usage" "" no --help
+check 0 "$usage" "" no -h
+check 0 "$usage" "" no ok.3D --text out.txt --help
+check 0 "$usage" "" no --help --jpeg x
+check 0 "zemta-view $version" "" no --version
+check 0 "zemta-view $version" "" no --vers
+check 0 "zemta-view $version" "" no missing.3D --version
+check 0 "" "" yes ok.3D --text out.txt
+check 0 "" "" yes --text out.txt ok.3D
+check 0 "" "" yes --text=out.txt ok.3D
+check 0 "" "" yes --te out.txt ok.3D
+check 0 "$picture" "" no -- -dash.3D
+check 0 "" "" yes --text out.txt -- -dash.3D
+check 2 "" "zemta-view: unknown option '--jpeg'|$usage" no ok.3D --jpeg x --text out.txt
+check 2 "" "zemta-view: unknown option '--jpeg'|$usage" no ok.3D --text out.txt --jpeg=x
+check 2 "" "zemta-view: unknown option '-x'|$usage" no ok.3D -x --text out.txt
+check 2 "" "zemta-view: unknown option '-x'|$usage" no ok.3D -xh --text out.txt
+check 2 "" "zemta-view: ambiguous option '--h' (--help, --html)|$usage" no ok.3D --h --text out.txt
+check 2 "" "zemta-view: option '--png' needs a value|$usage" no ok.3D --text out.txt --png
+check 2 "" "zemta-view: option '--help' takes no value|$usage" no ok.3D --help=yes
+check 2 "" "zemta-view: unknown option '--\\x1b[2J'|$usage" no ok.3D $'--\e[2J' --text out.txt
+check 1 "" "zemta-view: -x: No such file or directory" no --text out.txt -- -x
+check 1 "" "zemta-view: more than one FILE|$usage" no ok.3D --text out.txt ok.3D
+
+# The help names every option; written to a full disk it fails.
+"$view" --help >help.txt
+for option in --png --html --text --help -h --version; do
+  grep -q -- "$option" help.txt || fail "the help does not name $option"
+done
+if [ -w /dev/full ]; then
+  "$view" --help >/dev/full 2>/dev/null
+  [ $? -eq 1 ] || fail "--help to a full disk did not fail with status 1"
+fi
+
+[ "$failures" -eq 0 ] && echo "all zemta-view command line checks passed"
+exit $((failures > 0))
