@@ -3,6 +3,7 @@
 // the arguments it cannot use.
 #include "app/command_line.h"
 
+#include <cstdint>
 #include <string>
 
 #include "app/program.h"

@@ -182,15 +182,18 @@ const char* MapUsage() {
          "Bright is near; --invert makes bright far. Transparent parts are far.\n"
          "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
          "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
-         "  rows from the picture's shape, levels 0..min(9, S - 3). (-p, -s, -f are taken too.)\n"
+         "  rows from the picture's shape, levels 0..min(9, S - 3).\n"
+         "  zemta's -p, -s and -f are taken too and change nothing.\n"
          "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
          "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
          "  font's name (default DejaVu Sans:bold), a font file, or a FIGlet .flf font.\n"
          "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
          "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
-         "--rows=20) or is the next argument (-w 60, --rows 20); -- ends the options.\n"
-         "Exit status: 0 written; 1 a picture, words, font or file that cannot be used;\n"
-         "2 an unknown option or a missing value.\n";
+         "--rows=20) or is the next argument (-w 60, --rows 20; for zemta's options only\n"
+         "when it does not begin with -, so -c alone is the empty message); -- ends the\n"
+         "options.\n"
+         "Exit status: 0 written; 2 an unknown option or a missing value; 1 any other\n"
+         "mistake: a value out of range, a picture, words, font or file it cannot use.\n";
 }
 
 const char* MapUsageLine() {

@@ -36,8 +36,8 @@ namespace {
 const char kUsage[] = "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n";
 
 const char kHelp[] =
-    "Shows an ANSI picture (a zemta .3D file, or any ANSI art in code page 437 for the\n"
-    "PC console) as the PC console shows it. FILE - reads the standard input.\n"
+    "Shows an ANSI picture (a zemta .3D file, or any ANSI art in code page 437 for\n"
+    "the PC console) as the PC console shows it. FILE - reads the standard input.\n"
     "Without an output the picture goes to the standard output as UTF-8 text.\n"
     "  --png OUT.png    a PNG, 8x16 pixels a cell\n"
     "  --html OUT.html  a standalone web page in the 16 VGA colours\n"
@@ -46,8 +46,8 @@ const char kHelp[] =
     "Options may come before or after FILE; a value is joined to its option\n"
     "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"
     "replaced only once it is complete.\n"
-    "Exit status: 0 shown or written; 1 a file that cannot be read or written;\n"
-    "2 an unknown option or a missing value.\n";
+    "Exit status: 0 shown or written; 2 an unknown option or a missing value; 1 any\n"
+    "other mistake: no FILE or two, a file that cannot be read or written.\n";
 
 // The exit status of an unknown option or a missing value.
 constexpr int kBadOption = 2;
