@@ -6,8 +6,6 @@
 #include "support/directory.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -111,6 +109,9 @@ TEST_F(MapLookup, TheWorkingDirectoryFirstThenBesideTheProgramThenItsDataFolder)
   fs::create_directories(here_ + "/maps");
   fs::create_directory(bin_ + "/folder.raw");
   WriteFile(share_ + "/folder.raw", "3\r\n");
+  WriteFile(here_ + "/file.raw", "1\r\n");
+  fs::create_directories(bin_ + "/file.raw");
+  WriteFile(bin_ + "/file.raw/map.raw", "2\r\n");
   struct Case {
     std::string name;
     std::string opened;
@@ -129,6 +130,9 @@ TEST_F(MapLookup, TheWorkingDirectoryFirstThenBesideTheProgramThenItsDataFolder)
       {"maps/deep.raw", bin_ + "/maps/deep.raw"},
       // A directory beside the program is no map: the data folder's file is.
       {"folder.raw", share_ + "/folder.raw"},
+      // Only a name that is missing here is looked for elsewhere: one that
+      // cannot be looked at is left for the open to say why.
+      {"file.raw/map.raw", "file.raw/map.raw"},
       // Found nowhere: the name as given, for the open to report.
       {"nowhere.raw", "nowhere.raw"},
       // An absolute name is never looked for elsewhere.
@@ -148,15 +152,4 @@ TEST_F(MapLookup, WithoutAKnownProgramPlaceOnlyTheWorkingDirectoryCounts) {
   }
   // A program in the root directory: its data folder is /share/zemta.
   EXPECT_EQ(FindMapFile("no-such-map-anywhere.raw", "/zemta"), "no-such-map-anywhere.raw");
-}
-
-TEST_F(MapLookup, ANameThatCannotBeLookedAtIsNotLookedForElsewhere) {
-  // Search permission is not enforced for the superuser.
-  if (geteuid() == 0) GTEST_SKIP() << "running as root";
-  fs::create_directory(here_ + "/locked");
-  fs::create_directories(bin_ + "/locked");
-  WriteFile(bin_ + "/locked/map.raw", "2\r\n");
-  chmod((here_ + "/locked").c_str(), 0);
-  EXPECT_EQ(Find("locked/map.raw"), "locked/map.raw");
-  chmod((here_ + "/locked").c_str(), 0700);
 }
