@@ -21,20 +21,26 @@ std::string RealPath(const char* path) {
 
 // `name` in `directory`, a directory's path.
 std::string Join(const std::string& directory, const std::string& name) {
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
+  return !directory.empty() && directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Where `path` is found: as it is, or ignoring letter case. Empty when it
-// is not there; `missing` tells whether it is simply absent (rather than
-// unreachable, say for a directory without search permission).
-std::string Found(const std::string& path, bool& missing) {
+// Where `path` is found: as it is, or ignoring letter case; an empty text
+// when it is not. `absent` then tells whether it is simply not there,
+// rather than out of reach (a path through a file, a directory without
+// search permission).
+std::string Found(const std::string& path, bool& absent) {
   struct stat st;
-  missing = false;
+  absent = false;
   if (stat(path.c_str(), &st) == 0) return path;
   if (errno != ENOENT) return {};
   std::string other = FindIgnoringCase(path);
-  missing = other.empty();
+  absent = other.empty();
   return other;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -77,18 +83,17 @@ std::string FindIgnoringCase(const std::string& path) {
 
 std::string FindMapFile(const std::string& name, const std::string& program_path) {
   if (NamesStandardStream(name)) return name;
-  bool missing = false;
-  if (std::string here = Found(name, missing); !here.empty() || !missing) return here.empty() ? name : here;
-  if (name[0] == '/') return name;
+  bool absent = false;
+  const std::string here = Found(name, absent);
+  if (!here.empty()) return here;
+  if (!absent || name[0] == '/') return name;
   // The bundled maps' places, from the program file's real place only: a
   // relative one would depend on the working directory.
   const std::string bin = DirectoryPart(program_path);
   if (bin.empty() || bin[0] != '/') return name;
-  const std::string data = Join(DirectoryPart(bin), "share/zemta");
-  for (const std::string& folder : {bin, data}) {
-    std::string there = Found(Join(folder, name), missing);
-    struct stat st;
-    if (!there.empty() && stat(there.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return there;
+  for (const std::string& folder : {bin, Join(DirectoryPart(bin), "share/zemta")}) {
+    const std::string there = Found(Join(folder, name), absent);
+    if (!there.empty() && !IsDirectory(there)) return there;
   }
   return name;
 }

@@ -37,9 +37,10 @@ std::string FindIgnoringCase(const std::string& path);
 // standard input is kept. Any other is taken in the working directory as
 // it is, or there ignoring letter case. A relative name found in neither
 // way is looked for, the same two ways, beside the program file
-// `program_path` and then in the data folder ../share/zemta from there.
-// An absolute name is never looked for elsewhere, and neither is a name
-// that exists but cannot be looked at (a directory without search
-// permission on its way): its open tells why. Gives the name as given when
-// it is found nowhere.
+// `program_path` and then in the data folder ../share/zemta from there; a
+// directory in those two places is passed over. An absolute name is never
+// looked for elsewhere, and neither is one out of reach in the working
+// directory (a path through a file, a directory without search
+// permission): its open tells why. Gives the name as given when it is
+// found nowhere.
 std::string FindMapFile(const std::string& name, const std::string& program_path);
