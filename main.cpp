@@ -18,6 +18,7 @@
 #include "console/terminal_backend.h"
 #include "console/terminal_signals.h"
 #include "generation/random.h"
+#include "support/directory.h"
 #include "support/shutdown.h"
 
 namespace {
@@ -31,8 +32,14 @@ HeadlessBackend g_headless;
 std::unique_ptr<ConsoleBackend> g_terminal;
 int g_start_mode = 0;
 
-// The shutdown's one step: the console back in the mode it was found in.
-void RestoreConsole() { SetTextMode(g_program.console, g_start_mode); }
+// The shutdown's one step: the console back in the mode it was found in,
+// then the errors its screen showed, on the standard error, where they
+// stay once the screen is gone.
+void RestoreConsole() {
+  SetTextMode(g_program.console, g_start_mode);
+  for (const std::string& notice : g_program.console.held_notices) g_headless.Notice(notice);
+  g_program.console.held_notices.clear();
+}
 
 // An exception nobody caught, on any thread. Out of memory ends the program
 // with a message and status 1 after the crash restore (the program's thread
@@ -66,9 +73,10 @@ int Run(int argc, char** argv) {
   ConsoleInit(g_program.console, g_terminal ? g_terminal.get() : &g_headless);
   g_program.console.stop = SupportExit;
   g_start_mode = GetTextMode(g_program.console);
-  SupportStartUp(RestoreConsole, argc > 0 ? argv[0] : "");
+  SupportStartUp(RestoreConsole);
   ClockRandom random;
   ProgramStartUp(g_program, &random);
+  g_program.program_path = ProgramPath(argc > 0 ? argv[0] : nullptr);
   g_program.terminal_refusal = refusal;
 #ifdef ZEMTA_ONE_THREAD
   // zemta-one-thread, the bench's measure of what the threads are worth.

@@ -1,13 +1,12 @@
 // One picture as the person at the console sees it.
 #include "app/picture_screen.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "app/program.h"
 #include "console/widgets.h"
+#include "support/directory.h"
 #include "support/text.h"
 
 namespace {
@@ -25,16 +24,11 @@ constexpr uint8_t kSavedBoxBackground = 1;
 constexpr uint8_t kSavedBoxForeground = 15;
 constexpr uint8_t kSavedBoxRow = 22;
 
-// A name as it was resolved: relative names are taken in the current
-// directory, the program's own.
-std::string ResolvedName(const std::string& path, const char* standard_stream) {
-  if (path.empty()) return standard_stream;
-  if (path[0] == '/') return path;
-  char directory[4096];
-  if (getcwd(directory, sizeof(directory)) == nullptr) return path;
-  std::string resolved = directory;
-  if (resolved.back() != '/') resolved += '/';
-  return resolved + path;
+// The name a message gives: the standard stream for "-" and the empty
+// name, any other as it was opened (a relative one is in the working
+// directory, the shell's).
+std::string ShownName(const std::string& path, const char* standard_stream) {
+  return NamesStandardStream(path) ? standard_stream : path;
 }
 
 // The rows and failures of one picture, drawn on the console.
@@ -71,19 +65,19 @@ class PictureScreen final : public PictureSink {
   void Failure(PictureFailure failure, const std::string& path, int error, const std::string& reason) override {
     switch (failure) {
       case kInputOpenFailed:
-        Report(kInputOpenError, ResolvedName(path, "standard input"), error, reason);
+        Report(kInputOpenError, ShownName(path, "standard input"), error, reason);
         break;
       case kOutputOpenFailed:
-        Report(kOutputOpenError, ResolvedName(path, "standard output"), error, reason);
+        Report(kOutputOpenError, ShownName(path, "standard output"), error, reason);
         break;
       case kEndTestFailed:
-        Report(kEndTestError, ResolvedName(path, "standard input"), error, reason);
+        Report(kEndTestError, ShownName(path, "standard input"), error, reason);
         break;
       case kLineReadFailed:
-        Report(kReadError, ResolvedName(path, "standard input"), error, reason);
+        Report(kReadError, ShownName(path, "standard input"), error, reason);
         break;
       case kWriteFailed:
-        Report(kWriteError, ResolvedName(path, "standard output"), error, reason);
+        Report(kWriteError, ShownName(path, "standard output"), error, reason);
         break;
     }
   }
@@ -96,7 +90,7 @@ class PictureScreen final : public PictureSink {
     const std::string why = !reason.empty()    ? reason
                             : error == EEXIST ? "it is the input file"
                                               : std::strerror(error);
-    ReportError(console_, text, name + ": " + why);
+    ReportError(console_, text, name, why);
   }
 
   Console& console_;
@@ -135,7 +129,10 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   PictureScreen screen(console);
   const bool held = console.hold_break;
   console.hold_break = true;
-  GenerateResult result = GeneratePicture(settings, input_path, output_path, screen);
+  // The map is looked for where the bundled maps are when the working
+  // directory has none of that name; the picture goes where its name says.
+  const std::string map = FindMapFile(input_path, p.program_path);
+  GenerateResult result = GeneratePicture(settings, map, output_path, screen);
   console.hold_break = held;
   ConsoleCheckBreak(console);
 

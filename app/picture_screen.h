@@ -11,7 +11,8 @@
 struct Program;
 
 // Makes one picture from the depth map at `input_path` into `output_path`
-// (an empty name means the standard input or output) with the program's
+// ("-" or an empty name means the standard input or output; the map is
+// looked for as FindMapFile in support/directory.h tells) with the program's
 // settings, palette and character set, showing it on the console. A Ctrl-C
 // or a terminating signal during the picture stops it: its threads are
 // joined and its partial file removed before the stop goes on to end the

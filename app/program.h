@@ -25,6 +25,10 @@ struct Program {
   PictureRecord record;
   bool quit;
   bool one_thread = false;  // pictures made on the program's thread alone
+  // The program file (ProgramPath): a map name not found in the working
+  // directory is looked for beside it and in its installation's data
+  // folder. Empty: nowhere else.
+  std::string program_path;
   // Why the terminal the program was started on cannot show the screen
   // (an unknown type, no cursor addressing); empty when there is none or
   // it can.

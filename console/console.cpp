@@ -31,6 +31,7 @@ void ConsoleInit(Console& c, ConsoleBackend* backend) {
   c.stop = ExitProgram;
   c.hold_break = false;
   c.writes = 0;
+  c.held_notices.clear();
 }
 
 void ConsoleCheckBreak(Console& c) {

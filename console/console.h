@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -75,6 +76,10 @@ struct Console {
   void (*stop)(int status);                     // ends the program after Ctrl-Break
   bool hold_break;                              // while set, a break waits (see ConsoleCheckBreak)
   uint32_t writes;                              // counts writes between presents
+  // The error texts of boxes shown on a screen someone sees, for the
+  // standard error once the terminal is given back (the screen and its
+  // boxes go with it).
+  std::vector<std::string> held_notices;
 };
 
 // A console on this backend: cleared, light grey on black, nothing pending.

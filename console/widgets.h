@@ -39,12 +39,18 @@ void ShowMessage(Console& console, const std::string& text, uint8_t background,
 
 // The red error box on rows 23..25 over the blanked bottom rows 22..25 (see
 // kErrorAreaRow below), the bell, and a key wait. The box stays on the
-// screen.
+// screen. The text also goes to the backend's Notice, for where nobody sees
+// the screen; where someone does, it is also kept in the console's
+// held_notices.
 void ReportError(Console& console, const std::string& text);
 
-// The same box; where nobody sees the screen, the message on the standard
-// error stream also gives `detail` (the file and the reason), in brackets.
-void ReportError(Console& console, const std::string& text, const std::string& detail);
+// The same box one row taller, from row 22, with the file `name` and the
+// `reason` on the line beneath the text: the line is cut to fit the box, a
+// long name losing its start ("...") so that its file name stays, a long
+// reason its middle. The notice (and the held line) is the text with the
+// whole name and reason after it in brackets: "TEXT (NAME: REASON)".
+void ReportError(Console& console, const std::string& text, const std::string& name,
+                 const std::string& reason);
 
 // The longest message that fits the screen in a box.
 constexpr int kMessageRoom = 75;
@@ -63,7 +69,8 @@ constexpr uint8_t kPlainForeground = 15;
 
 // The error box: the bottom rows from kErrorAreaRow to the last (22..25)
 // blanked black on black, then the box, bright white on red, with its top
-// border on kErrorBoxRow and its text on the row below.
+// border on kErrorBoxRow and its text on the row below; a box with a file
+// line beneath the text starts a row higher, on kErrorAreaRow.
 constexpr uint8_t kErrorAreaRow = 22;
 constexpr uint8_t kErrorAreaColour = 0;
 constexpr uint8_t kErrorBoxRow = 23;
@@ -73,3 +80,7 @@ constexpr uint8_t kErrorBoxForeground = 15;
 // The text cut to `length` characters by replacing its middle with "...",
 // so that both its start and its end stay readable.
 std::string ShortenMiddle(const std::string& text, size_t length);
+
+// The text cut to `length` characters by replacing its start with "...",
+// so that its end (the file name of a path) stays readable.
+std::string ShortenStart(const std::string& text, size_t length);

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     return Fail(command.image == "-" ? "standard input" : command.image, error);
   }
   const std::string text = DigitMapText(grid);
-  if (command.have_output) {
+  // "-o -" is the standard output, as no -o is.
+  if (command.have_output && command.output != "-") {
     if (!WriteFileReplacing(command.output, text, error)) return Fail(command.output, error);
     return 0;
   }

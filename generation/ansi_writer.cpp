@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/directory.h"
+
 namespace {
 
 bool SameFile(const struct stat& st, bool have_input, unsigned long device, unsigned long inode) {
@@ -37,7 +39,7 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
   struct stat st;
   // A terminal is no picture file: the picture would be written over the
   // screen the program draws on.
-  if (path.empty()) {
+  if (NamesStandardStream(path)) {
     if (isatty(STDOUT_FILENO)) return ENOTTY;
     if (fstat(STDOUT_FILENO, &st) == 0 && SameFile(st, have_input, device, inode)) return EEXIST;
     w.fd = STDOUT_FILENO;

@@ -30,7 +30,8 @@ struct AnsiWriter {
   char buffer[kAnsiBlock + kAnsiLineRoom];
 };
 
-// Opens the picture's output; an empty name is the standard output. A name
+// Opens the picture's output; "-" and an empty name are the standard
+// output, any other name is written where it says. A name
 // that is the same file as the depth map (same device and inode) is refused
 // with EEXIST. A regular file (or a name not yet taken) is not touched
 // until AnsiFinish: the picture goes to a temporary file in the same

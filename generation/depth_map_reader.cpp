@@ -1,10 +1,8 @@
 // Depth-map reading with its line-end rules, through a block buffer.
 #include "generation/depth_map_reader.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,29 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "support/directory.h"
+
 namespace {
 
 constexpr char kEndOfFile = 26;
-
-// On a file system that tells letter cases apart, a map named MAP.RAW may
-// have been saved as map.raw: find the entry whose name matches ignoring case.
-std::string FindIgnoringCase(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return {};
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return {};
-  std::string best;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
-    // Several names may match: take the smallest, so the choice is stable.
-    if (best.empty() || best > entry->d_name) best = entry->d_name;
-  }
-  closedir(dir);
-  if (best.empty()) return {};
-  return slash == std::string::npos ? best : directory + best;
-}
 
 // The first CR, LF or character 26 from p on; *end is the sentinel CR, so
 // there is one. memchr looks at many bytes at a time; the search goes a
@@ -105,7 +85,7 @@ int DepthMapOpen(DepthMapReader& r, const std::string& path) {
   struct stat st;
   // A terminal is no map: in the program's raw mode it would wait for keys
   // with no prompt and no way out but Ctrl-C.
-  if (path.empty()) {
+  if (NamesStandardStream(path)) {
     if (isatty(STDIN_FILENO)) return ENOTTY;
     r.fd = STDIN_FILENO;
     r.owns_fd = false;
@@ -113,11 +93,6 @@ int DepthMapOpen(DepthMapReader& r, const std::string& path) {
     return 0;
   }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0 && errno == ENOENT) {
-    std::string other = FindIgnoringCase(path);
-    if (!other.empty()) fd = open(other.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) errno = ENOENT;
-  }
   if (fd < 0) return errno;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);

@@ -20,10 +20,11 @@ struct DepthMapReader {
   char buffer[(1 << 16) + 1];  // one more for the sentinel after what was read
 };
 
-// Opens the map for reading: an empty name is the standard input. A name that
-// does not exist is looked up in its directory ignoring letter case.
-// Directories are refused, and so is a terminal (ENOTTY), whether named or
-// as the standard input. Returns 0 or the error code.
+// Opens the map for reading: "-" and an empty name are the standard input;
+// any other name is opened as it is (FindMapFile in support/directory.h
+// finds the name to give). Directories are refused, and so is a terminal
+// (ENOTTY), whether named or as the standard input. Returns 0 or the error
+// code.
 int DepthMapOpen(DepthMapReader& reader, const std::string& path);
 
 // Whether the map is at its end. Returns 0 or the error code of the read.

@@ -95,7 +95,7 @@ class PictureSink {
 std::string FusionLine(int separation);
 
 // Makes one picture from the depth map at `input_path` into `output_path`
-// (an empty name means the standard input or output). The output is
+// ("-" or an empty name means the standard input or output). The output is
 // complete and closed when this returns: written means it is in place.
 // Failed and stopped pictures leave no partial file behind a regular name.
 GenerateResult GeneratePicture(const PictureSettings& settings, const std::string& input_path,

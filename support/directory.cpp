@@ -1,17 +1,60 @@
-// Looking up and changing the program's directories.
+// The program's place, and where a depth map's name is found.
 #include "support/directory.h"
 
-#include <unistd.h>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-std::string ProgramPath(const char* argv0) {
-  char* real = realpath("/proc/self/exe", nullptr);
-  if (real == nullptr) return argv0 != nullptr ? argv0 : "";
-  std::string path = real;
+namespace {
+
+// A real path, or an empty text when there is none.
+std::string RealPath(const char* path) {
+  char* real = realpath(path, nullptr);
+  if (real == nullptr) return {};
+  std::string whole = real;
   std::free(real);
-  return path;
+  return whole;
+}
+
+// `name` in `directory`, a directory's path.
+std::string Join(const std::string& directory, const std::string& name) {
+  return !directory.empty() && directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// Where `path` is found: as it is, or ignoring letter case; an empty text
+// when it is not. `absent` then tells whether it is simply not there,
+// rather than out of reach (a path through a file, a directory without
+// search permission).
+std::string Found(const std::string& path, bool& absent) {
+  struct stat st;
+  absent = false;
+  if (stat(path.c_str(), &st) == 0) return path;
+  if (errno != ENOENT) return {};
+  std::string other = FindIgnoringCase(path);
+  absent = other.empty();
+  return other;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string ProgramPath(const char* argv0) {
+  std::string path = RealPath("/proc/self/exe");
+  if (!path.empty()) return path;
+  if (argv0 == nullptr) return {};
+  // A bare name was found on the PATH: the working directory says nothing
+  // of where.
+  const std::string given = argv0;
+  if (given.find('/') == std::string::npos) return given;
+  path = RealPath(argv0);
+  return path.empty() ? given : path;
 }
 
 std::string DirectoryPart(const std::string& path) {
@@ -21,13 +64,36 @@ std::string DirectoryPart(const std::string& path) {
   return path.substr(0, slash);
 }
 
-const std::string& ProgramDirectory(Directories& d, const char* argv0) {
-  if (d.program_directory.empty()) d.program_directory = DirectoryPart(ProgramPath(argv0));
-  return d.program_directory;
+std::string FindIgnoringCase(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return {};
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return {};
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+    if (best.empty() || best > entry->d_name) best = entry->d_name;
+  }
+  closedir(dir);
+  if (best.empty()) return {};
+  return slash == std::string::npos ? best : directory + best;
 }
 
-int ChangeDirectory(const std::string& path) {
-  if (path.empty()) return 0;
-  if (chdir(path.c_str()) == 0) return 0;
-  return errno != 0 ? errno : EIO;
+std::string FindMapFile(const std::string& name, const std::string& program_path) {
+  if (NamesStandardStream(name)) return name;
+  bool absent = false;
+  const std::string here = Found(name, absent);
+  if (!here.empty()) return here;
+  if (!absent || name[0] == '/') return name;
+  // The bundled maps' places, from the program file's real place only: a
+  // relative one would depend on the working directory.
+  const std::string bin = DirectoryPart(program_path);
+  if (bin.empty() || bin[0] != '/') return name;
+  for (const std::string& folder : {bin, Join(DirectoryPart(bin), "share/zemta")}) {
+    const std::string there = Found(Join(folder, name), absent);
+    if (!there.empty() && !IsDirectory(there)) return there;
+  }
+  return name;
 }

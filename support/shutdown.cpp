@@ -9,15 +9,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "support/directory.h"
-
 namespace {
 
 // What the shutdown needs at exit, when nothing can be handed to it: the
 // program's one piece of global state outside the signal flags.
 struct SupportState {
   std::function<void()> restore;
-  Directories directories;
   bool registered = false;  // SupportShutDown is waiting to run at exit
   bool shut_down = false;   // SupportShutDown has begun
 };
@@ -33,8 +30,7 @@ void Ignore(int signal_number) {
 
 }  // namespace
 
-void SupportStartUp(std::function<void()> restore, const char* argv0) {
-  // Registered first, so that a stop during the start-up still restores.
+void SupportStartUp(std::function<void()> restore) {
   g_support.restore = std::move(restore);
   if (!g_support.registered) {
     std::atexit(SupportShutDown);
@@ -42,8 +38,6 @@ void SupportStartUp(std::function<void()> restore, const char* argv0) {
   }
   Ignore(SIGPIPE);
   Ignore(SIGXFSZ);
-  int status = ChangeDirectory(ProgramDirectory(g_support.directories, argv0));
-  if (status != 0) RunTimeError(status, "SupportStartUp");
 }
 
 void SupportShutDown() {

@@ -16,17 +16,14 @@ constexpr int kRunTimeWriteError = 101;
 
 // Keeps `restore` as the shutdown's one step, ignores SIGPIPE and SIGXFSZ
 // for the whole process (a write to a closed pipe or past the file-size limit
-// then fails with EPIPE or EFBIG, like any other failed write), makes the
-// directory that holds the program file current, and registers
-// SupportShutDown to run at every end of the program. `argv0` is the
-// fallback for the program's path. Runs before any helper thread starts.
-// When the program directory cannot be made current, this is a run-time
-// error stop whose status is the system's error number.
-void SupportStartUp(std::function<void()> restore, const char* argv0);
+// then fails with EPIPE or EFBIG, like any other failed write), and registers
+// SupportShutDown to run at every end of the program. Runs before any helper
+// thread starts. The working directory stays the one the program was started
+// in, so that relative names mean what they mean to the shell.
+void SupportStartUp(std::function<void()> restore);
 
 // Runs the restore step. Runs at most once, whatever ends the program; does
-// nothing before SupportStartUp. The program stays in its own directory: the
-// directory it was started from is the parent's business, and may be gone.
+// nothing before SupportStartUp.
 void SupportShutDown();
 
 // Ends the program with `status`. A status of 128 + a signal number (an end
@@ -45,5 +42,5 @@ void RaiseByDefault(int signal_number);
 // "Runtime error NNN at WHERE." goes to the standard error stream, the
 // standard streams are flushed and the program exits with `status` without
 // running any other exit step. `where` names the failed operation, for
-// example RunTimeError(2, "SupportStartUp").
+// example RunTimeError(101, "ShowUsage").
 [[noreturn]] void RunTimeError(int status, const char* where);

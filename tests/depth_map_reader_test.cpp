@@ -75,13 +75,4 @@ TEST(DepthMapReader, RefusesMissingFilesAndDirectories) {
   EXPECT_NE(DepthMapOpen(*reader, dir.path), 0);
 }
 
-TEST(DepthMapReader, FindsANameThatDiffersOnlyInCase) {
-  TempDir dir;
-  WriteFile(dir.File("Cube.Raw"), "1\r\n");
-  auto reader = std::make_unique<DepthMapReader>();
-  ASSERT_EQ(DepthMapOpen(*reader, dir.File("CUBE.RAW")), 0);
-  DepthMapClose(*reader);
-  EXPECT_NE(DepthMapOpen(*reader, dir.File("CUBE.RA")), 0);
-}
-
 }  // namespace

@@ -567,7 +567,9 @@ TEST(RunMenu, FailedCreateReturnsToTheMenuUnchanged) {
   SetOutputName(m.program.settings, dir.File("out.3d"));
   m.Run("C" + std::string("x") + "Q");
   ASSERT_EQ(m.keys.seen.size(), 3u);
-  EXPECT_NE(ScreenRowText(m.keys.seen[1], 24).find("ERROR: Unable to Open Input file."),
+  EXPECT_NE(ScreenRowText(m.keys.seen[1], 23).find("ERROR: Unable to Open Input file."),
+            std::string::npos);
+  EXPECT_NE(ScreenRowText(m.keys.seen[1], 24).find(dir.File("missing.raw") + ": No such file or directory"),
             std::string::npos);
   EXPECT_FALSE(FileExists(dir.File("out.3d")));
   EXPECT_EQ(m.settings().input_path, dir.File("missing.raw"));

@@ -71,7 +71,8 @@ TEST(HostileFiles, AnInputThatCannotBeOpenedShowsTheInputBoxAndTouchesNothing) {
     const auto before = Snapshot(dir.path);
     TestProgram t({"in", "out"});
     EXPECT_EQ(GenerateStereogram(t.program, input, dir.File("out.3d")), kGenerateFailed);
-    EXPECT_NE(ScreenRowText(t.screen(), 24).find(kInputError), std::string::npos) << Screen(t);
+    EXPECT_NE(ScreenRowText(t.screen(), 23).find(kInputError), std::string::npos) << Screen(t);
+    EXPECT_NE(ScreenRowText(t.screen(), 24).find(input + ": "), std::string::npos) << Screen(t);
     EXPECT_FALSE(Shows(t, "successfully saved"));
     EXPECT_FALSE(Shows(t, "Press Any Key to Continue"));
     EXPECT_EQ(t.keys.bells(), 1);
@@ -116,7 +117,7 @@ TEST(HostileFiles, AnOutputThatCannotBeWrittenShowsAnErrorBoxAndNoSuccess) {
     const auto before = Snapshot(dir.path);
     TestProgram t({"in", "out"});
     EXPECT_EQ(GenerateStereogram(t.program, c.input, c.output), kGenerateFailed);
-    EXPECT_NE(ScreenRowText(t.screen(), 24).find(c.message), std::string::npos) << Screen(t);
+    EXPECT_NE(ScreenRowText(t.screen(), 23).find(c.message), std::string::npos) << Screen(t);
     EXPECT_FALSE(Shows(t, "successfully saved"));
     EXPECT_FALSE(Shows(t, "Press Any Key to Continue"));
     EXPECT_GE(t.keys.bells(), 1);
@@ -129,7 +130,9 @@ TEST(HostileFiles, AnInputThatFailsWhileReadShowsTheReadingBoxAndNoSuccess) {
   TempDir dir;
   TestProgram t({"in", "out"});
   EXPECT_EQ(GenerateStereogram(t.program, "/proc/self/mem", dir.File("out.3d")), kGenerateFailed);
-  EXPECT_NE(ScreenRowText(t.screen(), 24).find("ERROR: Reading Input  file."), std::string::npos)
+  EXPECT_NE(ScreenRowText(t.screen(), 23).find("ERROR: Reading Input  file."), std::string::npos)
+      << Screen(t);
+  EXPECT_NE(ScreenRowText(t.screen(), 24).find("/proc/self/mem: Input/output error"), std::string::npos)
       << Screen(t);
   EXPECT_FALSE(Shows(t, "successfully saved"));
   EXPECT_FALSE(Shows(t, "Press Any Key to Continue"));

@@ -1,8 +1,8 @@
-// The start-up layer in this test process: the program directory is current
-// during the run, and every way of ending (the normal end, Ctrl-C, an end
-// signal, a run-time error stop) runs the restore step once; an end signal
-// then ends the process by that signal. Each case runs in a child process,
-// since it changes directory and ends the process.
+// The start-up layer in this test process: the working directory stays the
+// one the program was started in, and every way of ending (the normal end,
+// Ctrl-C, an end signal, a run-time error stop) runs the restore step once;
+// an end signal then ends the process by that signal. Each case runs in a
+// child process, since it ends the process.
 #include "support/shutdown.h"
 
 #include <gmock/gmock.h>
@@ -23,15 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The restore step reports itself together with the directory current at
-// that moment, so a test sees that it ran, how often, and where.
-void Restore() { std::fprintf(stderr, "restored in %s\n", fs::current_path().c_str()); }
+// The restore step reports itself, so a test sees that it ran and how often.
+void Restore() { std::fprintf(stderr, "restored\n"); }
 
-std::string TestProgramDirectory() {
-  return fs::canonical(testing::internal::GetArgvs()[0]).parent_path().string();
-}
-
-std::string RestoredLine() { return "restored in " + TestProgramDirectory() + "\n"; }
+std::string RestoredLine() { return "restored\n"; }
 
 class ShutdownTest : public testing::Test {
  protected:
@@ -45,18 +40,16 @@ class ShutdownTest : public testing::Test {
   }
 
   // In the child: starts up from the start directory with a console whose
-  // stop is the program's, checks that the program directory is current,
-  // then runs `end`, which must end the process.
+  // stop is the program's, checks that the start directory is still
+  // current, then runs `end`, which must end the process.
   void RunFromStart(const std::function<void(Console&)>& end) {
     static ScriptedBackend backend;
     static Console console;
     ConsoleInit(console, &backend);
     console.stop = SupportExit;
     if (chdir(start_.c_str()) != 0) _exit(90);
-    SupportStartUp(Restore, "unused");
-    if (fs::current_path() != TestProgramDirectory()) {
-      std::fprintf(stderr, "running in %s\n", fs::current_path().c_str());
-    }
+    SupportStartUp(Restore);
+    if (fs::current_path() != start_) std::fprintf(stderr, "moved to %s\n", fs::current_path().c_str());
     end(console);
     _exit(91);
   }
@@ -66,7 +59,7 @@ class ShutdownTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(ShutdownTest, NormalEndRestoresOnceInTheProgramDirectory) {
+TEST_F(ShutdownTest, NormalEndRestoresOnceWhereTheProgramWasStarted) {
   EXPECT_EXIT(RunFromStart([](Console&) { std::exit(0); }), testing::ExitedWithCode(0),
               testing::Eq(RestoredLine()));
   EXPECT_EXIT(RunFromStart([](Console&) {
@@ -140,7 +133,7 @@ TEST_F(ShutdownTest, StartedInARemovedDirectory) {
       {
         if (chdir(start.c_str()) != 0) _exit(90);
         fs::remove(start);
-        SupportStartUp(Restore, "unused");
+        SupportStartUp(Restore);
         std::exit(0);
       },
       testing::ExitedWithCode(0), testing::Eq(RestoredLine()));

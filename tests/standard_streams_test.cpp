@@ -1,9 +1,9 @@
-// A terminal is never taken for a depth map or a picture file: an empty name
-// with a terminal as the standard input (or output), or a name that is a
-// terminal, is refused with ENOTTY, so that the generator shows its open
-// error instead of waiting for a map typed into a raw terminal or writing
-// the picture over the screen. A pipe or a file on the standard streams
-// works as before.
+// A terminal is never taken for a depth map or a picture file: "-" or an
+// empty name with a terminal as the standard input (or output), or a name
+// that is a terminal, is refused with ENOTTY, so that the generator shows
+// its open error instead of waiting for a map typed into a raw terminal or
+// writing the picture over the screen. A pipe or a file on the standard
+// streams works as before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -65,51 +65,59 @@ int CreatePicture(const std::string& path) {
 TEST(StandardStreams, ATerminalIsRefusedAsTheMapOrThePicture) {
   Pty pty;
   ASSERT_GE(pty.slave, 0) << "no pseudo-terminal";
-  int empty_input, empty_output;
-  {
-    Replaced input(STDIN_FILENO, pty.slave);
-    empty_input = OpenMap("");
+  // The empty name and "-" both stand for the standard stream.
+  for (const std::string name : {"", "-"}) {
+    int input_status, output_status;
+    {
+      Replaced input(STDIN_FILENO, pty.slave);
+      input_status = OpenMap(name);
+    }
+    {
+      Replaced output(STDOUT_FILENO, pty.slave);
+      output_status = CreatePicture(name);
+    }
+    EXPECT_EQ(input_status, ENOTTY) << "'" << name << "' with a terminal as the standard input";
+    EXPECT_EQ(output_status, ENOTTY) << "'" << name << "' with a terminal as the standard output";
   }
-  {
-    Replaced output(STDOUT_FILENO, pty.slave);
-    empty_output = CreatePicture("");
-  }
-  EXPECT_EQ(empty_input, ENOTTY) << "an empty input name with a terminal as the standard input";
-  EXPECT_EQ(empty_output, ENOTTY) << "an empty output name with a terminal as the standard output";
   // A terminal by name, the same.
   EXPECT_EQ(OpenMap(pty.name), ENOTTY);
   EXPECT_EQ(CreatePicture(pty.name), ENOTTY);
 }
 
 TEST(StandardStreams, PipesAndFilesOnTheStandardStreamsWorkAsBefore) {
-  int pipe_in[2];
-  ASSERT_EQ(pipe(pipe_in), 0);
-  ASSERT_EQ(write(pipe_in[1], "0110\r\n", 6), 6);
-  close(pipe_in[1]);
-  auto reader = std::make_unique<DepthMapReader>();
-  int opened, read_status, length = -1;
-  char line[kMaxLineLength];
-  {
-    Replaced input(STDIN_FILENO, pipe_in[0]);
-    opened = DepthMapOpen(*reader, "");
-    read_status = opened == 0 ? DepthMapReadLine(*reader, line, length) : -1;
-    if (opened == 0) DepthMapClose(*reader);
-  }
-  close(pipe_in[0]);
-  EXPECT_EQ(opened, 0);
-  EXPECT_EQ(read_status, 0);
-  EXPECT_EQ(std::string(line, static_cast<size_t>(std::max(length, 0))), "0110");
+  for (const std::string name : {"", "-"}) {
+    SCOPED_TRACE("'" + name + "'");
+    int pipe_in[2];
+    ASSERT_EQ(pipe(pipe_in), 0);
+    ASSERT_EQ(write(pipe_in[1], "0110\r\n", 6), 6);
+    close(pipe_in[1]);
+    auto reader = std::make_unique<DepthMapReader>();
+    int opened, read_status, length = -1;
+    char line[kMaxLineLength];
+    {
+      Replaced input(STDIN_FILENO, pipe_in[0]);
+      opened = DepthMapOpen(*reader, name);
+      read_status = opened == 0 ? DepthMapReadLine(*reader, line, length) : -1;
+      if (opened == 0) DepthMapClose(*reader);
+    }
+    close(pipe_in[0]);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(read_status, 0);
+    EXPECT_EQ(std::string(line, static_cast<size_t>(std::max(length, 0))), "0110");
 
-  TempDir dir;
-  int file = open(dir.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(file, 0);
-  int created;
-  {
-    Replaced output(STDOUT_FILENO, file);
-    created = CreatePicture("");
+    TempDir dir;
+    int file = open(dir.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    int created;
+    {
+      Replaced output(STDOUT_FILENO, file);
+      created = CreatePicture(name);
+    }
+    close(file);
+    EXPECT_EQ(created, 0);
+    // Written to the descriptor, not to a file named "-".
+    EXPECT_FALSE(FileExists("-"));
   }
-  close(file);
-  EXPECT_EQ(created, 0);
 }
 
 }  // namespace

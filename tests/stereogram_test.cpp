@@ -327,31 +327,65 @@ TEST(Stereogram, DepthMapLineEnds) {
   }
 }
 
-TEST(Stereogram, ErrorBoxesStandOnTheBottomRows) {
+TEST(Stereogram, ErrorBoxesStandOnTheBottomRowsWithTheFileAndTheReason) {
   TestProgram t({"in", "out"});
   TempDir dir;
-  EXPECT_EQ(GenerateStereogram(t.program, dir.File("missing.raw"), dir.File("out.3d")), kGenerateFailed);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  const GenerateResult result = GenerateStereogram(t.program, "missing.raw", "out.3d");
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(result, kGenerateFailed);
   EXPECT_FALSE(FileExists(dir.File("out.3d")));
-  // 33 characters: box columns 22..59, rows 23..25, the text on row 24.
-  // Around it the black box's border, drawn black on black, is invisible.
-  std::string line;
-  for (int i = 0; i < 36; ++i) line += "═";
+  // The longer line, "missing.raw: No such file or directory", 38
+  // characters, makes the box: columns 20..62, rows 22..25, each line
+  // centred. Around it the black area's border, drawn black on black, is
+  // invisible; its corner at the end of the screen moves it up a row.
+  auto bar = [](int n) {
+    std::string line;
+    for (int i = 0; i < n; ++i) line += "═";
+    return line;
+  };
+  const std::string side = "║" + std::string(18, ' ');
+  EXPECT_EQ(ScreenRowText(t.screen(), 22), " " + bar(18) + "╔" + bar(41) + "╗" + bar(17));
+  EXPECT_EQ(ScreenRowText(t.screen(), 23),
+            side + "║   ERROR: Unable to Open Input file.     ║" + std::string(17, ' ') + "║");
   EXPECT_EQ(ScreenRowText(t.screen(), 24),
-            "║" + std::string(20, ' ') + "║ ERROR: Unable to Open Input file.  ║" + std::string(20, ' ') + "║");
-  EXPECT_EQ(ScreenRowText(t.screen(), 23), "║" + std::string(20, ' ') + "╔" + line + "╗" + std::string(20, ' ') + "║");
-  EXPECT_EQ(ScreenAttributeAt(t.screen(), 1, 23), 0x00);
-  EXPECT_EQ(ScreenAttributeAt(t.screen(), 22, 23), 0x4F);
-  EXPECT_EQ(ScreenAttributeAt(t.screen(), 24, 24), 0x4F);
-  EXPECT_EQ(ScreenAttributeAt(t.screen(), 1, 22), 0x00);
+            side + "║ missing.raw: No such file or directory  ║" + std::string(17, ' ') + "║");
+  EXPECT_EQ(ScreenRowText(t.screen(), 25), " " + bar(18) + "╚" + bar(41) + "╝" + bar(17));
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 19, 23), 0x00);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 20, 22), 0x4F);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 62, 25), 0x4F);
+  EXPECT_EQ(ScreenAttributeAt(t.screen(), 63, 24), 0x00);
   EXPECT_EQ(t.keys.bells(), 1);
   EXPECT_EQ(t.keys.keys_read(), 1u);
   EXPECT_EQ(CurrentAttribute(t.console()), 0x0F);
+  // Someone saw the box: the line waits for the standard error.
+  const std::string notice = "ERROR: Unable to Open Input file. (missing.raw: No such file or directory)";
+  EXPECT_EQ(t.keys.notices(), std::vector<std::string>{notice});
+  EXPECT_EQ(t.program.console.held_notices, std::vector<std::string>{notice});
 
+  // A long name keeps its end, the reason in full; the standard error
+  // gets the whole name.
   WriteFile(dir.File("map.raw"), "0\r\n");
   TestProgram u({"in", "out"});
-  EXPECT_EQ(GenerateStereogram(u.program, dir.File("map.raw"), dir.path + "/no/such/dir/out.3d"),
-            kGenerateFailed);
-  EXPECT_NE(ScreenRowText(u.screen(), 24).find("ERROR: Unable to Open Output file."), std::string::npos);
+  const std::string deep = dir.path + "/" + std::string(90, 'd') + "/out.3d";
+  EXPECT_EQ(GenerateStereogram(u.program, dir.File("map.raw"), deep), kGenerateFailed);
+  const std::string shown = "..." + deep.substr(deep.size() - 45) + ": No such file or directory";
+  ASSERT_EQ(shown.size(), 75u);
+  const std::string margin(22, ' ');
+  EXPECT_EQ(ScreenRowText(u.screen(), 23), "║" + margin + "ERROR: Unable to Open Output file." + margin + "║");
+  EXPECT_EQ(ScreenRowText(u.screen(), 24), "║ " + shown + "  ║");
+  EXPECT_EQ(u.program.console.held_notices,
+            std::vector<std::string>{"ERROR: Unable to Open Output file. (" + deep + ": No such file or directory)"});
+
+  // Where nobody sees the screen the notice goes out at once, and nothing
+  // is held for later.
+  TestProgram v({"in", "out"});
+  v.keys.SetInteractive(false);
+  EXPECT_EQ(GenerateStereogram(v.program, "-", deep), kGenerateFailed);
+  EXPECT_EQ(v.keys.notices().size(), 1u);
+  EXPECT_TRUE(v.program.console.held_notices.empty());
 }
 
 TEST(Stereogram, SuccessBoxAndTheCompletionPrompt) {
@@ -479,7 +513,8 @@ TEST(Stereogram, OutputThatIsTheInputIsRefused) {
   for (const std::string& output : {dir.File("map.raw"), dir.File("link.raw"), dir.path + "/./map.raw"}) {
     EXPECT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), output), kGenerateFailed);
     EXPECT_EQ(ReadFile(dir.File("map.raw")), "0123\r\n");
-    EXPECT_NE(ScreenRowText(t.screen(), 24).find("ERROR: Unable to Open Output file."), std::string::npos);
+    EXPECT_NE(ScreenRowText(t.screen(), 23).find("ERROR: Unable to Open Output file."), std::string::npos);
+    EXPECT_NE(ScreenRowText(t.screen(), 24).find(output + ": it is the input file"), std::string::npos);
   }
 }
 

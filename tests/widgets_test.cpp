@@ -13,6 +13,12 @@ struct Widgets : ::testing::Test {
   void SetUp() override { ConsoleInit(console, &keys); }
   const Screen& screen() const { return console.screen; }
   std::string Row(int row) const { return ScreenRowText(screen(), row); }
+  // The code page 437 codes of `count` cells from `column` on.
+  std::string Cells(int column, int row, int count) const {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += static_cast<char>(ScreenCharAt(screen(), column + i, row));
+    return out;
+  }
 };
 
 std::string Repeat(const std::string& s, int n) {
@@ -98,6 +104,40 @@ TEST_F(Widgets, ReportErrorRingsWaitsAndKeepsTheBlinkingColours) {
   // The key's second code is left for the caller.
   EXPECT_EQ(WaitKey(console), 0x48);
   EXPECT_EQ(keys.notices().size(), 1u);
+}
+
+// The file line of the error box keeps within the screen: a long name
+// loses its start, so that the file's own name stays; a long reason its
+// middle, leaving the name 24 characters. The notice keeps both whole.
+TEST_F(Widgets, TheErrorBoxFileLineFitsTheScreen) {
+  const std::string missing = "No such file or directory";
+  const std::string path = "/" + std::string(60, 'a') + "/" + std::string(30, 'b') + "/Map.Raw";
+  const std::string reason = "the picture ends " + std::string(70, '.') + " in its data";
+  struct Case {
+    std::string name, reason, line;
+  } cases[] = {
+      {"map.raw", missing, "map.raw: No such file or directory"},
+      {path, missing, "..." + path.substr(path.size() - 45) + ": " + missing},
+      {"map.raw", reason, "map.raw: " + reason.substr(0, 32) + "..." + reason.substr(reason.size() - 31)},
+      {path, reason, "..." + path.substr(path.size() - 21) + ": " + reason.substr(0, 23) + "..." +
+                         reason.substr(reason.size() - 23)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_LE(c.line.size(), 75u);
+    ClearScreen(console);
+    console.held_notices.clear();
+    ReportError(console, "ERROR: Unable to Open Input file.", c.name, c.reason);
+    // Centred beneath the text, a blank either side inside the box.
+    const int n = static_cast<int>(c.line.size());
+    const int start = (80 - (n + 4)) / 2 + 3;
+    EXPECT_EQ(Cells(start - 2, 24, n + 5), "\xBA " + c.line + "  \xBA") << Row(24);
+    EXPECT_EQ(console.held_notices,
+              std::vector<std::string>{"ERROR: Unable to Open Input file. (" + c.name + ": " + c.reason + ")"});
+  }
+  EXPECT_EQ(ShortenStart("abcdefghij", 7), "...ghij");
+  EXPECT_EQ(ShortenStart("abcdefghij", 10), "abcdefghij");
+  EXPECT_EQ(ShortenStart("abcdefghij", 2), "ij");
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ bool OutputOpen(const std::string& target, OutputFile& file, std::string* error)
     *error = "'': " + Reason(ENOENT);
     return false;
   }
+  if (target == "-") {
+    // The standard output is written as it is, never replaced nor closed.
+    file.name = "standard output";
+    file.file = ReplacingFile{};
+    StreamOpen(file.stream, STDOUT_FILENO);
+    return true;
+  }
   if (int status = ReplacingFileOpen(target, file.file); status != 0) {
     *error = target + ": " + Reason(status);
     return false;

@@ -39,9 +39,10 @@ struct OutputFile {
   OutputStream stream;
 };
 
-// Opens `target` for its new content. A target that exists and is not a
-// regular file (a terminal, a pipe, /dev/null) is written in place. On
-// failure returns false and a message naming the target and the reason.
+// Opens `target` for its new content. "-" is the standard output. A target
+// that exists and is not a regular file (a terminal, a pipe, /dev/null) is
+// written in place. On failure returns false and a message naming the
+// target and the reason.
 bool OutputOpen(const std::string& target, OutputFile& file, std::string* error);
 
 // Flushes the stream and puts the file in the target's place. On failure

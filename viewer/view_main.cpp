@@ -207,6 +207,11 @@ int main(int argc, char** argv) {
   auto abandon = [&] {
     for (OutputFile* f : opened) OutputAbandon(*f);
   };
+  // Two outputs on the standard output would come out mixed.
+  if ((args.text == "-") + (args.html == "-") + (args.png == "-") > 1) {
+    Fail("only one output can be the standard output (-)");
+    return 1;
+  }
   for (auto [name, file] : {std::pair{&args.text, &text_file}, {&args.html, &html_file}, {&args.png, &png_file}}) {
     if (name->empty()) continue;
     if (!OutputOpen(*name, *file, &error)) {

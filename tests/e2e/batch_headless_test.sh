@@ -37,13 +37,5 @@ status=$?
 [ "$status" -eq 0 ] || fail "piped run exit status $status"
 [ "$(tr -cd '\n' <"$work/piped.3d" | wc -c)" -ge 3 ] || fail "piped run wrote too little"
 
-# The default names resolve beside the program, wherever it is started.
-cp "$zemta" "$work/zemta"
-cp "$(dirname "$zemta")/YIN_YANG.RAW" "$work/YIN_YANG.RAW"
-(cd / && timeout 20 setsid -w "$work/zemta" YIN_YANG.RAW PICTURE.3D </dev/null >/dev/null 2>&1)
-status=$?
-[ "$status" -eq 0 ] || fail "default map run exit status $status"
-[ -s "$work/PICTURE.3D" ] || fail "PICTURE.3D was not written beside the program"
-
 [ "$failures" -eq 0 ] && echo "all batch checks passed"
 exit $((failures > 0))

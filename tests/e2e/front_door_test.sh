@@ -40,30 +40,37 @@ e2e_wait_for "Selection:" || e2e_finish
 e2e_keys Q
 e2e_check_restored 0
 
-# A file as the standard input: the empty input name reads it.
-e2e_start piped bash -c 'exec "$0" <"$1"' "$zemta" "$e2e_work/map.raw"
-e2e_wait_for "Selection:" || e2e_finish
-e2e_keys 1
-e2e_wait_for "Please Input Path and Filename for Input File." || e2e_finish
-e2e_clear_field 4 "1) Input file:"
-e2e_keys Enter
-e2e_wait_for "Selection:" || e2e_finish
-e2e_keys 2
-e2e_wait_for "Please Input Path and Filename for Output File." || e2e_finish
-e2e_clear_field 5 "2) Output file:"
-e2e_type "$e2e_work/piped.3d"
-e2e_keys Enter
-e2e_wait_for "2) Output file: $e2e_work/piped.3d" || e2e_finish
-e2e_keys C
-e2e_wait_for "Press Any Key to Continue..." || e2e_finish
-e2e_keys Space
-e2e_wait_for "successfully saved." || e2e_finish
-e2e_keys Space
-e2e_wait_for "Selection:" || e2e_finish
-e2e_keys Q
-e2e_check_restored 0
-[ "$(tr -cd '\n' <"$e2e_work/piped.3d" | wc -c)" -ge 6 ] ||
-  fail "the map from the standard input did not make a picture"
+# A file as the standard input: the empty input name reads it, and so
+# does "-".
+for name in "" -; do
+  session=piped${name:+-dash}
+  picture="$e2e_work/$session.3d"
+  e2e_start "$session" bash -c 'exec "$0" <"$1"' "$zemta" "$e2e_work/map.raw"
+  e2e_wait_for "Selection:" || e2e_finish
+  e2e_keys 1
+  e2e_wait_for "Please Input Path and Filename for Input File." || e2e_finish
+  e2e_clear_field 4 "1) Input file:"
+  [ -n "$name" ] && e2e_type "$name"
+  e2e_keys Enter
+  e2e_wait_for "1) Input file: $name " || e2e_finish
+  e2e_keys 2
+  e2e_wait_for "Please Input Path and Filename for Output File." || e2e_finish
+  e2e_clear_field 5 "2) Output file:"
+  e2e_type "$picture"
+  e2e_keys Enter
+  e2e_wait_for "2) Output file: $picture" || e2e_finish
+  e2e_keys C
+  e2e_wait_for "Press Any Key to Continue..." || e2e_finish
+  e2e_keys Space
+  e2e_wait_for "successfully saved." || e2e_finish
+  e2e_keys Space
+  e2e_wait_for "Selection:" || e2e_finish
+  e2e_keys Q
+  e2e_check_restored 0
+  [ "$(tr -cd '\n' <"$picture" | wc -c)" -ge 6 ] ||
+    fail "the map from the standard input named '$name' did not make a picture"
+done
+[ ! -e "$e2e_work/-" ] || fail "a file named - was made"
 
 # --- Names with control bytes ---------------------------------------------
 
@@ -112,6 +119,18 @@ for out in help.txt pane-help.txt; do
   LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$e2e_work/$out" && fail "$out holds control bytes"
 done
 cmp -s "$e2e_work/help.txt" "$e2e_work/pane-help.txt" || fail "-h | cat differs from --help"
+# Whatever follows -h is not read as names, and a help that cannot be
+# written is a run-time error.
+(cd "$e2e_work" && timeout 20 setsid -w "$zemta" -h map.raw HELP.3D </dev/null >/dev/null 2>&1) ||
+  fail "-h with names after it failed"
+[ ! -e "$e2e_work/HELP.3D" ] || fail "-h with names after it made a picture"
+if [ -e /dev/full ]; then
+  timeout 20 setsid -w "$zemta" -h </dev/null >/dev/full 2>"$e2e_work/full.err"
+  status=$?
+  [ "$status" = 101 ] || fail "-h to a full disk ended with $status, not 101"
+  [ "$(cat "$e2e_work/full.err")" = "Runtime error 101 at ShowUsage." ] ||
+    fail "-h to a full disk said '$(cat "$e2e_work/full.err")'"
+fi
 
 # --help on the terminal is the two pages of -h.
 e2e_start pages "$zemta" --help

@@ -29,7 +29,7 @@ printf 'an older picture' >"$work/pictures/old.3d"
 ln -s map.raw "$work/maps/link.raw"
 
 # Runs the program and checks the exit status, that the standard error is
-# the error text followed by the file as resolved and the reason, and that
+# the error text followed by the file as opened and the reason, and that
 # nothing in the work area changed.
 expect_error() {
   local message=$1 detail=$2
@@ -75,8 +75,8 @@ status=$?
 [ "$status" -eq 1 ] || fail "pipe closed early: exit status $status, expected 1"
 [ "$(cat "$work/stderr")" = "zemta: $write_error (/dev/stdout: Broken pipe)" ] || fail "pipe closed early: '$(cat "$work/stderr")'"
 
-# A relative name is shown as resolved, beside the program.
-expect_error "$input_error" "$(dirname "$(realpath "$zemta")")/no-such-map.raw: No such file or directory" no-such-map.raw "$work/pictures/new.3d"
+# A relative name is shown as given: it is the working directory's.
+expect_error "$input_error" "no-such-map.raw: No such file or directory" no-such-map.raw "$work/pictures/new.3d"
 # A map that opens but cannot be read: the picture is not kept, and an
 # older picture of that name stays as it was.
 cp "$work/pictures/old.3d" "$work/pictures/unread.3d"

@@ -108,8 +108,9 @@ signal_case() {
   }
 }
 
-# The menu's default output lies beside the program: it must stay as it was.
-default_output="$(dirname "$zemta")/DEFAULT.3D"
+# The menu's default output lies in the working directory, the panes' own:
+# it must stay as it was.
+default_output="$e2e_work/DEFAULT.3D"
 default_before=$(stat -c '%Y %s' "$default_output" 2>/dev/null || echo none)
 
 signal_case term-generating TERM 143 generating
@@ -119,6 +120,6 @@ signal_case hup-menu HUP 129 menu
 signal_case term-menu-generating TERM 143 menu-generating
 signal_case hup-menu-generating HUP 129 menu-generating
 [ "$(stat -c '%Y %s' "$default_output" 2>/dev/null || echo none)" = "$default_before" ] ||
-  fail "the DEFAULT.3D beside the program changed"
+  fail "the DEFAULT.3D in the working directory changed"
 
 e2e_finish

@@ -2,7 +2,9 @@
 # A batch run in a real 80x25 terminal: the picture drawn as it is made, in
 # block glyphs and colours, "Press Any Key to Continue..." on row 25, the
 # blue success box, and the terminal left as it was found. Then a missing
-# input file: the red error box, and again the terminal restored.
+# input file and "-" for the terminal: the red error box naming the file
+# and the reason, the terminal restored, then the same on the standard
+# error.
 source "$(dirname "$0")/lib.sh"
 
 map_dir="$e2e_work/maps"
@@ -47,15 +49,49 @@ e2e_keys y
 e2e_check_restored 0
 [ -s "$e2e_work/BAND.3D" ] || fail "the picture file was not written"
 
-# A missing input: the red error box, a key, and the end with status 1.
+# A missing input: the red error box with the file and the reason on the
+# line beneath the message, a key, and the end with status 1. Once the
+# terminal is given back the shell's screen shows the line a run without a
+# terminal prints.
 e2e_start missing "$zemta" "$map_dir/NO_SUCH.RAW" "$e2e_work/NEVER.3D"
 if e2e_wait_for "ERROR: Unable to Open Input file."; then
   row=$(e2e_screen | grep -n "ERROR: Unable to Open Input file." | cut -d: -f1)
+  [ "$row" = 23 ] || fail "the error message is on row $row, not 23"
   e2e_screen | sed -n "$((row - 1))p" | grep -q '╔═*╗' || fail "the error box has no top line"
-  e2e_screen_sgr | sed -n "${row}p" | grep -q $'\e\[[0-9;]*41[;m]' || fail "the error box is not red"
+  e2e_row "$((row + 1))" | grep -qF "║ $map_dir/NO_SUCH.RAW: No such file or directory  ║" ||
+    fail "the box does not name the file and the reason: '$(e2e_row "$((row + 1))")'"
+  e2e_screen | sed -n "$((row + 2))p" | grep -q '╚═*╝' || fail "the error box has no bottom line"
+  e2e_screen_sgr | sed -n "${row}p;$((row + 1))p" | grep -c $'\e\[[0-9;]*41[;m]' | grep -qx 2 ||
+    fail "the error box is not red on both lines"
 fi
 e2e_keys Enter
 e2e_check_restored 1
 [ ! -e "$e2e_work/NEVER.3D" ] || fail "an output file was made for a missing input"
+line="zemta: ERROR: Unable to Open Input file. ($map_dir/NO_SUCH.RAW: No such file or directory)"
+shell_screen=$(e2e_tmux capture-pane -p -J -t missing)
+[ "$(grep -cxF "$line" <<<"$shell_screen")" = 1 ] || fail "the shell's screen does not show '$line' once: $shell_screen"
+# Between the shell's line before the program and the end.
+grep -A1 -xF "SHELL SCREEN BEFORE THE PROGRAM" <<<"$shell_screen" | grep -qxF "$line" ||
+  fail "the error line is not right after the shell's own screen: $shell_screen"
+
+# "-" with the terminal as the standard input, then as the standard output:
+# refused as a terminal always is, the box saying so; the standard error,
+# a file here, gets the line only after the terminal is given back.
+printf '0110\r\n' >"$map_dir/SMALL.RAW"
+for case in "input - $e2e_work/NEVER.3D" "output $map_dir/SMALL.RAW -"; do
+  read -r stream input output <<<"$case"
+  err="$e2e_work/dash-$stream.err"
+  e2e_start_line "dash-$stream" '"${@:2}" 2>"$1"' "$err" "$zemta" "$input" "$output"
+  title="ERROR: Unable to Open ${stream^} file."
+  detail="standard $stream: Inappropriate ioctl for device"
+  if e2e_wait_for "$title"; then
+    e2e_row 24 | grep -qF "║ $detail  ║" || fail "- as the $stream: row 24 is '$(e2e_row 24)'"
+    [ ! -s "$err" ] || fail "- as the $stream: the standard error was written while the screen was shown"
+  fi
+  e2e_keys Enter
+  e2e_check_restored 1
+  [ "$(cat "$err")" = "zemta: $title ($detail)" ] || fail "- as the $stream: the standard error is '$(cat "$err")'"
+done
+[ ! -e "$e2e_work/NEVER.3D" ] || fail "an output file was made for a refused input"
 
 e2e_finish

@@ -152,10 +152,10 @@ fifo="$e2e_work/MAP.FIFO"
 mkfifo "$fifo"
 (cd "$gone" && exec setsid -w "$zemta" "$fifo" "$e2e_work/GONE.3D" </dev/null 2>"$e2e_work/gone.err") &
 program=$!
-# Started: the program has made its own directory current.
+# Started, and still in the directory it was started in.
 started() {
   [ "$(readlink /proc/$program/exe)" = "$(readlink -f "$zemta")" ] &&
-    [ "$(readlink /proc/$program/cwd)" != "$gone" ]
+    [ "$(readlink /proc/$program/cwd)" = "$(readlink -f "$gone")" ]
 }
 e2e_poll 10 started || fail "start directory removed: the program never started"
 rmdir "$gone"
