@@ -87,15 +87,17 @@ bool ReadFontFile(const std::string& path, size_t limit, std::string& text, std:
     error = "cannot be read";
     return false;
   }
-  text.assign(limit + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(limit + 1));
+  text.clear();
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > limit) {
+      error = "too large: a FIGlet font of more than " + std::to_string(limit >> 20) + " MB";
+      return false;
+    }
+  }
   if (in.bad()) {
     error = "cannot be read";
-    return false;
-  }
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > limit) {
-    error = "too large: a FIGlet font of more than " + std::to_string(limit >> 20) + " MB";
     return false;
   }
   return true;

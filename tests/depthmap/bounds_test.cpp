@@ -48,9 +48,10 @@ double Sample(int x, int y, int c) {
   return ((x * (3 + c) + y * 5) % 200 + (((x ^ y) >> 3) & 1) * 55) / 255.0;
 }
 
-std::string SmallJpeg(bool progressive) {
+std::string SmallJpeg(bool progressive, bool colour = false) {
   JpegOptions options;
   options.progressive = progressive;
+  options.colour = colour;
   return EncodeJpegRows(64, 48, options, Sample);
 }
 
@@ -89,7 +90,7 @@ std::string Fixture(const std::string& name) {
   if (name == "bomb.jpg") WriteBytes(path, EncodeJpegRows(4000, 4000, bomb, Sample));
   if (name == "huge.jpg") WriteBytes(path, WithJpegSize(SmallJpeg(false), 65535, 65535));
   if (name == "wide.jpg") WriteBytes(path, WithJpegSize(SmallJpeg(false), 20000, 10000));
-  if (name == "coefficients.jpg") WriteBytes(path, WithJpegSize(SmallJpeg(true), 16000, 16000));
+  if (name == "coefficients.jpg") WriteBytes(path, WithJpegSize(SmallJpeg(true, true), 12000, 10000));
   if (name == "twelve.jpg") WriteBytes(path, JpegHeader(0xC1, 12));
   if (name == "lossless.jpg") WriteBytes(path, JpegHeader(0xC3, 8));
   if (name == "small.jpg") WriteBytes(path, SmallJpeg(true));
@@ -134,7 +135,8 @@ TEST(Bounds, HostileFontsWordsAndPicturesAreRefusedWithTheirReason) {
       {"694 scans, in zemta", ZEMTA_BINARY, {Fixture("bomb.jpg"), Path("bomb.3d")}, "too much work"},
       {"a JPEG declaring 65535 x 65535", map, {Fixture("huge.jpg")}, "too large"},
       {"a JPEG declaring 20000 x 10000 with the data of 64 x 48", map, {Fixture("wide.jpg")}, "corrupt"},
-      {"a progressive JPEG declaring 16000 x 16000", map, {Fixture("coefficients.jpg")}, "too large"},
+      {"a progressive colour JPEG declaring 12000 x 10000", map, {Fixture("coefficients.jpg")},
+       "too large: a progressive JPEG of 12000 x 10000 pixels holds 343 MB of coefficients"},
       {"the same, in zemta", ZEMTA_BINARY, {Fixture("coefficients.jpg"), Path("coefficients.3d")}, "too large"},
       {"a 12-bit JPEG", map, {Fixture("twelve.jpg")}, "not supported (12-bit JPEG)"},
       {"a lossless JPEG", map, {Fixture("lossless.jpg")}, "not supported (lossless JPEG)"},
@@ -191,6 +193,14 @@ TEST(Bounds, RunningOutOfMemoryIsSaidSo) {
   BoundedRun photo = RunBounded(ZEMTA_MAP_BINARY, {Fixture("photo444.jpg")}, 128, kSeconds);
   EXPECT_EQ(photo.status, 1);
   EXPECT_EQ(photo.err, "zemta-map: " + Fixture("photo444.jpg") + ": out of memory\n");
+  // Memory that runs out in the program's own work: the smallest address
+  // space that HI fits in, and a map of 2.5 million cells beyond it.
+  size_t least = 16;
+  while (least < kMemoryMb && RunBounded(ZEMTA_MAP_BINARY, {"--text", "HI"}, least, kSeconds).status != 0) least += 4;
+  BoundedRun cells =
+      RunBounded(ZEMTA_MAP_BINARY, {"--text", "WWWW", "--columns", "255", "--rows", "10000"}, least + 4, kSeconds);
+  EXPECT_EQ(cells.status, 1);
+  EXPECT_EQ(cells.err, "zemta-map: --text: out of memory\n");
   // A font file larger than the address space left: the default font
   // with 600 MB of nothing after it, which FreeType reads as the font.
   FontChoice choice;
