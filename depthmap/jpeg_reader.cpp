@@ -5,7 +5,7 @@
 // EXIF orientation is applied as the rows arrive, so the map lies as image
 // viewers show the photo.
 //
-// libjpeg reports errors by longjmp. The one function that calls setjmp,
+// libjpeg's errors end in a longjmp. The one function that calls setjmp,
 // Decode, and the callbacks libjpeg calls hold only plain C values; every
 // step with C++ objects (reasons as strings, vectors, the accumulator) is in
 // a function of its own that libjpeg never jumps out of.
@@ -77,9 +77,14 @@ void DescribeError(j_common_ptr cinfo, char* out, size_t size) {
   const jpeg_error_mgr* err = cinfo->err;
   switch (err->msg_code) {
     case JERR_OUT_OF_MEMORY: std::snprintf(out, size, "out of memory"); return;
-    case JERR_NO_BACKING_STORE:
+    case JERR_NO_BACKING_STORE: std::snprintf(out, size, "too large for the decoder's memory"); return;
+    default: break;
+  }
+  char text[JMSG_LENGTH_MAX];
+  (*err->format_message)(cinfo, text);
+  switch (err->msg_code) {
     case JERR_IMAGE_TOO_BIG:
-    case JERR_WIDTH_OVERFLOW: std::snprintf(out, size, "too large for the decoder's memory"); return;
+    case JERR_WIDTH_OVERFLOW: std::snprintf(out, size, "too large (libjpeg: %s)", text); return;
     case JERR_BAD_PRECISION:
       std::snprintf(out, size, "not supported (%d-bit JPEG)", err->msg_parm.i[0]);
       return;
@@ -93,8 +98,6 @@ void DescribeError(j_common_ptr cinfo, char* out, size_t size) {
     case JERR_ARITH_NOTIMPL: std::snprintf(out, size, "not supported (arithmetic-coded JPEG)"); return;
     default: break;
   }
-  char text[JMSG_LENGTH_MAX];
-  (*err->format_message)(cinfo, text);
   std::snprintf(out, size, "corrupt JPEG (libjpeg: %s)", text);
 }
 
