@@ -53,6 +53,8 @@ void AccumulatorStart(CellAccumulator& acc, uint32_t width, uint32_t height, int
   }
   acc.row_value.assign(cols, 0);
   acc.row_alpha.assign(cols, 0);
+  acc.column_value.assign(static_cast<size_t>(rows), 0);
+  acc.column_alpha.assign(static_cast<size_t>(rows), 0);
   acc.value.assign(size_t{cols} * static_cast<size_t>(rows), 0);
   acc.alpha.assign(acc.value.size(), 0);
 }
@@ -103,6 +105,32 @@ void AccumulatorAddPixels(CellAccumulator& acc, uint32_t y, uint32_t x0, uint32_
                   cover[c] += ra[c] * w;
                 }
               });
+}
+
+void AccumulatorAddColumn(CellAccumulator& acc, uint32_t x, const uint16_t* lum, const uint16_t* alpha) {
+  if (x >= acc.width) return;
+  const uint32_t cols = static_cast<uint32_t>(acc.columns);
+  const uint64_t rows = static_cast<uint64_t>(acc.rows);
+  std::fill(acc.column_value.begin(), acc.column_value.end(), 0);
+  std::fill(acc.column_alpha.begin(), acc.column_alpha.end(), 0);
+  uint64_t* cv = acc.column_value.data();
+  uint64_t* ca = acc.column_alpha.data();
+  for (uint32_t y = 0; y < acc.height; ++y) {
+    uint32_t a = alpha != nullptr ? alpha[y] : 65535u;
+    uint32_t v = alpha != nullptr ? (uint32_t{lum[y]} * a + 32767u) / 65535u : lum[y];
+    ForEachCell(uint64_t{y} * rows, uint64_t{y + 1} * rows, acc.height, static_cast<uint32_t>(acc.rows),
+                [&](uint32_t r, uint32_t w) {
+                  cv[r] += uint64_t{v} * w;
+                  ca[r] += uint64_t{a} * w;
+                });
+  }
+  for (uint32_t s = acc.span_begin[x]; s < acc.span_begin[x + 1]; ++s) {
+    const CellSpan& span = acc.spans[s];
+    for (uint64_t r = 0; r < rows; ++r) {
+      acc.value[r * cols + span.cell] += cv[r] * span.weight;
+      acc.alpha[r * cols + span.cell] += ca[r] * span.weight;
+    }
+  }
 }
 
 void AccumulatorResult(const CellAccumulator& acc, std::vector<double>& coverage,

@@ -28,8 +28,9 @@ struct CellAccumulator {
   // Downscaling: the pixels wholly inside each cell, and the one pixel that
   // straddles its right edge (weight 0 when none does).
   std::vector<uint32_t> full_begin, full_end, edge_weight;
-  // One row's sums per cell, then the whole grid's.
+  // One row's sums per cell, one column's per cell row, then the whole grid's.
   std::vector<uint64_t> row_value, row_alpha;
+  std::vector<uint64_t> column_value, column_alpha;
   std::vector<uint64_t> value, alpha;  // value: luminance times alpha / 65535
 };
 
@@ -42,6 +43,12 @@ void AccumulatorStart(CellAccumulator& acc, uint32_t width, uint32_t height, int
 // interlaced pass delivers every step-th pixel). `alpha` may be null.
 void AccumulatorAddPixels(CellAccumulator& acc, uint32_t y, uint32_t x0, uint32_t step, uint32_t count,
                           const uint16_t* luminance, const uint16_t* alpha);
+
+// A whole column x, pixels of rows 0 .. height-1 in order: a picture turned
+// a quarter (an EXIF orientation) is added as it is decoded, one stored row
+// at a time, without holding it whole. The sums are those of adding the
+// same pixels by rows.
+void AccumulatorAddColumn(CellAccumulator& acc, uint32_t x, const uint16_t* luminance, const uint16_t* alpha);
 
 // A whole row from column 0.
 inline void AccumulatorAddRow(CellAccumulator& acc, uint32_t y, const uint16_t* luminance,

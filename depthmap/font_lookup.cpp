@@ -126,3 +126,74 @@ bool FindFont(const std::string& name, FontChoice& choice, std::string& error) {
   error = "no installed font of that name (fc-list shows the installed ones)";
   return false;
 }
+
+namespace {
+
+// The family, weight, slant and width of the font in the file, as a
+// pattern to sort the installed fonts by; a plain sans-serif when
+// fontconfig cannot read the file.
+FcPattern* LikenessPattern(const std::string& font_path) {
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return nullptr;
+  int count = 0;
+  FcPattern* query = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(font_path.c_str()), 0, nullptr, &count);
+  bool family = false;
+  if (query != nullptr) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(query, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+      family |= FcPatternAddString(pattern, FC_FAMILY, name) != 0;
+    }
+    for (const char* object : {FC_WEIGHT, FC_SLANT, FC_WIDTH}) {
+      int value = 0;
+      if (FcPatternGetInteger(query, object, 0, &value) == FcResultMatch) FcPatternAddInteger(pattern, object, value);
+    }
+    FcPatternDestroy(query);
+  }
+  if (!family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+bool Usable(FcPattern* font) {
+  FcBool outline = FcFalse, colour = FcFalse;
+  if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline) return false;
+  return FcPatternGetBool(font, FC_COLOR, 0, &colour) != FcResultMatch || !colour;
+}
+
+}  // namespace
+
+std::vector<FallbackFont> FindFallbackFonts(const std::string& font_path, const std::vector<char32_t>& letters,
+                                            size_t per_letter) {
+  std::vector<FallbackFont> found;
+  if (letters.empty() || !FcInit()) return found;
+  FcPattern* pattern = LikenessPattern(font_path);
+  FcFontSet* fonts = nullptr;
+  if (pattern != nullptr) {
+    FcResult result = FcResultNoMatch;
+    fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  }
+  for (char32_t letter : letters) {
+    size_t taken = 0;
+    for (int i = 0; fonts != nullptr && i < fonts->nfont && taken < per_letter; ++i) {
+      FcPattern* font = fonts->fonts[i];
+      FcCharSet* charset = nullptr;
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
+          !FcCharSetHasChar(charset, static_cast<FcChar32>(letter)) || !Usable(font) ||
+          FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+        continue;
+      }
+      if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      const std::string path = reinterpret_cast<const char*>(file);
+      if (path == font_path) continue;
+      found.push_back({letter, path, index});
+      ++taken;
+    }
+  }
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  if (pattern != nullptr) FcPatternDestroy(pattern);
+  FcFini();
+  return found;
+}

@@ -9,7 +9,8 @@ enum class ImageFormat { kNone, kPng, kJpeg, kNetpbm };
 constexpr size_t kImageSniffLength = 8;
 
 // PNG: its 8-byte signature. JPEG: FF D8 FF. Netpbm: "P1".."P6" and a
-// blank, a line end or "#".
+// blank, a line end or "#"; PAM (read by the Netpbm reader): "P7" and a
+// line feed.
 ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size);
 
 // For bytes that arrive a few at a time (a pipe): whether the first `size`

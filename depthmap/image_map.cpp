@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "depthmap/cell_accumulator.h"
 #include "depthmap/image_readers.h"
@@ -12,7 +13,7 @@ std::string CheckImageSize(uint64_t width, uint64_t height) {
   if (width == 0 || height == 0) return "the picture has no pixels (" + std::to_string(width) + " x " +
                                         std::to_string(height) + ")";
   if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels is past the limit (" +
+    return "too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels is past the limit (" +
            std::to_string(kMaxImageSide) + " pixels a side, " + std::to_string(kMaxImagePixels) +
            " pixels in all)";
   }
@@ -24,7 +25,9 @@ void GridForImage(const MapSizing& sizing, uint32_t width, uint32_t height, int&
   rows = sizing.rows > 0 ? sizing.rows : RowsForAspect(columns, width, height);
 }
 
-bool ImageToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, std::string& error) {
+namespace {
+
+bool DecodeToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, std::string& error) {
   size_t peeked = ByteSourcePeek(source);
   if (source.read_error != 0) {
     error = std::strerror(source.read_error);
@@ -46,6 +49,17 @@ bool ImageToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, st
   AccumulatorResult(acc, coverage, luminance);
   grid = LevelsFromPicture(acc.columns, acc.rows, coverage, luminance, MapLevels(sizing), sizing.invert);
   return true;
+}
+
+}  // namespace
+
+bool ImageToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, std::string& error) {
+  try {
+    return DecodeToMap(source, sizing, grid, error);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
 }
 
 bool ImageFileToMap(const std::string& path, const MapSizing& sizing, DepthGrid& grid, std::string& error) {
@@ -78,14 +92,23 @@ MapSizing PictureSizing(int view_width, int separation) {
   return sizing;
 }
 
+bool DigitText(const DepthGrid& grid, std::string& text, std::string& error) {
+  try {
+    text = DigitMapText(grid);
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+}
+
 }  // namespace
 
 bool ImageFileToDigitMap(const std::string& path, int view_width, int separation, std::string& text,
                          std::string& error) {
   DepthGrid grid;
   if (!ImageFileToMap(path, PictureSizing(view_width, separation), grid, error)) return false;
-  text = DigitMapText(grid);
-  return true;
+  return DigitText(grid, text, error);
 }
 
 bool ImageStreamToDigitMap(std::FILE* rest, std::string prefix, int view_width, int separation, std::string& text,
@@ -94,6 +117,5 @@ bool ImageStreamToDigitMap(std::FILE* rest, std::string prefix, int view_width, 
   ByteSourceAttach(source, rest, false, std::move(prefix));
   DepthGrid grid;
   if (!ImageToMap(source, PictureSizing(view_width, separation), grid, error)) return false;
-  text = DigitMapText(grid);
-  return true;
+  return DigitText(grid, text, error);
 }

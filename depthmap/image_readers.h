@@ -3,6 +3,7 @@
 // dimensions, and averages the rows into the grid as they are decoded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,12 @@ std::string CheckImageSize(uint64_t width, uint64_t height);
 
 // The grid for a picture of width x height pixels.
 void GridForImage(const MapSizing& sizing, uint32_t width, uint32_t height, int& columns, int& rows);
+
+// The orientation (1..8, the TIFF tag 0x0112) in the content of a JPEG's
+// APP1 Exif marker ("Exif", two zeros, a TIFF header and its first
+// directory), in either byte order; 1 (as stored) when there is none or the
+// marker is damaged.
+int ExifOrientation(const unsigned char* exif, size_t size);
 
 // Each returns true when the whole picture was read; otherwise false with
 // the reason in `error` (without the file's name).

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "depthmap/image_readers.h"
@@ -25,7 +26,16 @@ struct PngJob {
 void OnError(png_structp png, png_const_charp message) {
   auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
   if (job->message[0] == '\0') {
-    std::snprintf(job->message, sizeof(job->message), "corrupt PNG (libpng: %s)", message);
+    // libpng says "Out of memory" or "insufficient memory" when an
+    // allocation fails, and names a row too long to set aside; everything
+    // else it refuses is damage.
+    if (strcasestr(message, "out of memory") != nullptr || strcasestr(message, "insufficient memory") != nullptr) {
+      std::snprintf(job->message, sizeof(job->message), "out of memory");
+    } else if (strcasestr(message, "too many bytes") != nullptr || strcasestr(message, "memory limit") != nullptr) {
+      std::snprintf(job->message, sizeof(job->message), "too large (libpng: %s)", message);
+    } else {
+      std::snprintf(job->message, sizeof(job->message), "corrupt PNG (libpng: %s)", message);
+    }
   }
   png_longjmp(png, 1);
 }
@@ -69,7 +79,34 @@ void ConvertRow(PngJob& job, uint32_t count, int channels, int depth) {
   }
 }
 
-// Everything libpng may jump out of; the state lives in `job`.
+// After the header: whether the picture is within the limits.
+bool CheckHeader(PngJob& job, png_uint_32 width, png_uint_32 height) {
+  std::string too_big = CheckImageSize(width, height);
+  if (!too_big.empty()) {
+    std::snprintf(job.message, sizeof(job.message), "%s", too_big.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The row buffers and the grid, once libpng has said how rows will come.
+bool StartRows(PngJob& job, size_t row_bytes, png_uint_32 width, png_uint_32 height, int channels, int depth) {
+  if ((depth != 8 && depth != 16) || channels < 1 || channels > 4) {
+    std::snprintf(job.message, sizeof(job.message), "not supported (a PNG layout of %d channels of %d bits)",
+                  channels, depth);
+    return false;
+  }
+  job.row.resize(row_bytes);
+  job.luminance.resize(width);
+  job.alpha.resize(width);
+  int columns = 0, rows = 0;
+  GridForImage(*job.sizing, width, height, columns, rows);
+  AccumulatorStart(*job.acc, width, height, columns, rows, channels == 2 || channels == 4);
+  return true;
+}
+
+// Everything libpng may jump out of: plain locals only, so that the jump
+// skips no destructor; the C++ work is in the functions above.
 bool Decode(PngJob& job, png_structp png, png_infop info) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &job, OnRead);
@@ -86,29 +123,15 @@ bool Decode(PngJob& job, png_structp png, png_infop info) {
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, colour_type = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
-  std::string too_big = CheckImageSize(width, height);
-  if (!too_big.empty()) {
-    std::snprintf(job.message, sizeof(job.message), "%s", too_big.c_str());
-    return false;
-  }
+  if (!CheckHeader(job, width, height)) return false;
   // Palettes become RGB, greys under 8 bits become 8 bits, a transparent
   // colour becomes an alpha channel.
   png_set_expand(png);
   png_read_update_info(png, info);
   const int channels = png_get_channels(png, info);
   const int depth = png_get_bit_depth(png, info);
-  if ((depth != 8 && depth != 16) || channels < 1 || channels > 4) {
-    std::snprintf(job.message, sizeof(job.message), "unsupported PNG layout");
-    return false;
-  }
-  job.row.resize(png_get_rowbytes(png, info));
-  job.luminance.resize(width);
-  job.alpha.resize(width);
-  const bool has_alpha = channels == 2 || channels == 4;
-  int columns = 0, rows = 0;
-  GridForImage(*job.sizing, width, height, columns, rows);
-  AccumulatorStart(*job.acc, width, height, columns, rows, has_alpha);
-  const uint16_t* alpha = has_alpha ? job.alpha.data() : nullptr;
+  if (!StartRows(job, png_get_rowbytes(png, info), width, height, channels, depth)) return false;
+  const uint16_t* alpha = job.acc->has_alpha ? job.alpha.data() : nullptr;
   if (interlace == PNG_INTERLACE_ADAM7) {
     // Without libpng's interlace handling each pass arrives as its own
     // small picture; its pixels are averaged in where they belong, so no
@@ -160,7 +183,16 @@ bool ReadPng(ByteSource& source, const MapSizing& sizing, CellAccumulator& acc, 
     return false;
   }
   png_infop info = png_create_info_struct(png);
-  bool ok = info != nullptr && Decode(job, png, info);
+  bool ok = false;
+  if (info == nullptr) {
+    std::snprintf(job.message, sizeof(job.message), "out of memory");
+  } else {
+    try {
+      ok = Decode(job, png, info);
+    } catch (const std::bad_alloc&) {
+      std::snprintf(job.message, sizeof(job.message), "out of memory");
+    }
+  }
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
   if (!ok) error = job.message[0] != '\0' ? job.message : "corrupt PNG";
   return ok;

@@ -2,6 +2,10 @@
 #include "depthmap/text_lines.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "support/text.h"
 
 namespace {
 
@@ -60,10 +64,66 @@ std::vector<std::u32string> SplitTextLines(const std::string& utf8) {
 bool HasVisibleText(const std::vector<std::u32string>& lines) {
   for (const auto& line : lines) {
     for (char32_t c : line) {
-      if (c != U' ' && c != 0xA0 && c != 0x3000) return true;
+      if (!IsBlankLetter(c) && !IsDefaultIgnorable(c)) return true;
     }
   }
   return false;
+}
+
+bool IsBlankLetter(char32_t c) {
+  return c == U' ' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool IsDefaultIgnorable(char32_t c) {
+  return c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
+         (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+         c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+         (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+std::vector<char32_t> DistinctLetters(const std::vector<std::u32string>& lines) {
+  std::vector<char32_t> letters;
+  std::unordered_set<char32_t> seen;
+  for (const auto& line : lines) {
+    for (char32_t c : line) {
+      if (!IsDefaultIgnorable(c) && seen.insert(c).second) letters.push_back(c);
+    }
+  }
+  return letters;
+}
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string NameLetters(const std::vector<char32_t>& letters, size_t most) {
+  std::string out;
+  for (size_t i = 0; i < letters.size() && i < most; ++i) {
+    char code[16];
+    std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(letters[i]));
+    if (!out.empty()) out += ", ";
+    out += std::string(code) + " (" + EscapeControls(Utf8(letters[i])) + ")";
+  }
+  if (letters.size() > most) out += " and " + std::to_string(letters.size() - most) + " more";
+  return out;
 }
 
 Coverage CropToInk(const Coverage& c) {

@@ -11,6 +11,27 @@ std::vector<std::u32string> SplitTextLines(const std::string& utf8);
 // Whether any line holds something other than blanks.
 bool HasVisibleText(const std::vector<std::u32string>& lines);
 
+// The blanks: space, no-break space, the ideographic space and the other
+// spaces of Unicode's Zs class.
+bool IsBlankLetter(char32_t c);
+
+// Unicode's default-ignorable code points (joiners, variation selectors,
+// bidirectional marks, the soft hyphen, tags, ...): never drawn, and
+// needing no font.
+bool IsDefaultIgnorable(char32_t c);
+
+// The distinct code points of the lines, in order of first appearance,
+// without the default-ignorable ones.
+std::vector<char32_t> DistinctLetters(const std::vector<std::u32string>& lines);
+
+// Letters named for a message: "U+00C9 (É), U+E000 ()", each as its code
+// and itself (escaped for a terminal), at most `most` of them and then
+// how many more.
+std::string NameLetters(const std::vector<char32_t>& letters, size_t most = 8);
+
+// The code point as UTF-8.
+std::string Utf8(char32_t c);
+
 // A picture of letters: coverage 0..1 per map cell, row by row.
 struct Coverage {
   int width = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "depthmap/cell_accumulator.h"
 #include "depthmap/figlet_font.h"
@@ -12,29 +13,6 @@
 #include "depthmap/outline_text.h"
 
 namespace {
-
-// A FIGlet drawing larger than the room is made smaller by area averaging,
-// keeping its proportions: the characters then become partly covered cells.
-Coverage ShrinkToFit(const Coverage& c, int max_width, int max_height) {
-  if (c.width <= max_width && c.height <= max_height) return c;
-  double scale = std::min(static_cast<double>(max_width) / c.width, static_cast<double>(max_height) / c.height);
-  int width = std::clamp(static_cast<int>(std::floor(c.width * scale)), 1, max_width);
-  int height = std::clamp(static_cast<int>(std::floor(c.height * scale)), 1, max_height);
-  CellAccumulator acc;
-  AccumulatorStart(acc, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height), width, height, false);
-  std::vector<uint16_t> row(static_cast<size_t>(c.width));
-  for (int y = 0; y < c.height; ++y) {
-    for (int x = 0; x < c.width; ++x) row[static_cast<size_t>(x)] = static_cast<uint16_t>(std::lround(c.at(x, y) * 65535.0f));
-    AccumulatorAddRow(acc, static_cast<uint32_t>(y), row.data(), nullptr);
-  }
-  std::vector<double> coverage, luminance;
-  AccumulatorResult(acc, coverage, luminance);
-  Coverage out;
-  out.width = width;
-  out.height = height;
-  out.value.assign(luminance.begin(), luminance.end());
-  return out;
-}
 
 // One line of words broken at blanks into `count` lines of about equal
 // length; empty when there are too few words.
@@ -65,43 +43,97 @@ std::vector<std::u32string> BreakInto(const std::u32string& line, size_t count) 
 
 // The words as given and, for a single line, broken at blanks into two to
 // four lines: whichever lets the letters be largest.
-bool RenderLargest(const std::string& font_path, const std::vector<std::u32string>& lines, int room_width,
-                   int room_height, Coverage& out, std::string& error, bool& font_failed) {
+bool RenderLargest(OutlineFont& font, const std::vector<std::u32string>& lines, int room_width, int room_height,
+                   Coverage& out, std::string& error) {
   double best_em = 0;
-  bool any = RenderOutlineText(font_path, lines, room_width, room_height, out, best_em, error, font_failed);
-  if (font_failed || lines.size() != 1) return any;
+  bool any = FitOutlineText(font, lines, room_width, room_height, out, best_em, error);
+  if (lines.size() != 1) return any;
   for (size_t count = 2; count <= 4; ++count) {
     std::vector<std::u32string> broken = BreakInto(lines[0], count);
     if (broken.empty()) break;
     Coverage candidate;
     double em = 0;
-    std::string ignored;
-    if (RenderOutlineText(font_path, broken, room_width, room_height, candidate, em, ignored, font_failed) &&
-        em > best_em * 1.1) {
-      out = std::move(candidate);
-      best_em = em;
-      any = true;
+    std::string reason;
+    if (FitOutlineText(font, broken, room_width, room_height, candidate, em, reason)) {
+      if (em > best_em * 1.1) {
+        out = std::move(candidate);
+        best_em = em;
+        any = true;
+      }
+    } else if (reason == "out of memory") {
+      error = reason;
+      return false;
     }
   }
   if (any) error.clear();
   return any;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// The words in an outline font, the font closed again whatever happens.
+bool OutlineLetters(const std::string& path, const std::vector<std::u32string>& lines, int room_width,
+                    int room_height, Coverage& out, std::string& error, bool& font_failed) {
+  struct Closer {
+    OutlineFont font;
+    ~Closer() { CloseOutlineFont(font); }
+  } open;
+  if (!OpenOutlineFont(path, lines, open.font, error, font_failed)) return false;
+  return RenderLargest(open.font, lines, room_width, room_height, out, error);
 }
 
-}  // namespace
+// The whole file, when it is at most `limit` bytes.
+bool ReadFontFile(const std::string& path, size_t limit, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot be read";
+    return false;
+  }
+  text.clear();
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > limit) {
+      error = "too large: a FIGlet font of more than " + std::to_string(limit >> 20) + " MB";
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot be read";
+    return false;
+  }
+  return true;
+}
 
-bool TextToMap(const std::string& words, const std::string& font, const MapSizing& sizing, DepthGrid& grid,
-               std::string& error, bool& font_failed) {
+// The words in a FIGlet font: only the letters of the words are kept.
+bool FigletLetters(const std::string& path, const std::vector<std::u32string>& lines, int room_width,
+                   int room_height, Coverage& out, std::string& error, bool& font_failed) {
+  std::string text;
+  FigletFont figlet;
+  const std::vector<char32_t> wanted = DistinctLetters(lines);
+  if (!ReadFontFile(path, kMaxFigletFontBytes, text, error) || !ParseFigletFont(text, figlet, error, &wanted)) {
+    font_failed = true;
+    return false;
+  }
+  text.clear();
+  text.shrink_to_fit();
+  return DrawFigletText(figlet, lines, room_width, room_height, out, error);
+}
+
+size_t LetterCount(const std::vector<std::u32string>& lines) {
+  size_t count = 0;
+  for (const auto& line : lines) count += line.size();
+  return count;
+}
+
+bool WordsToMap(const std::string& words, const std::string& font, const MapSizing& sizing, DepthGrid& grid,
+                std::string& error, bool& font_failed) {
   font_failed = false;
   std::vector<std::u32string> lines = SplitTextLines(words);
   if (!HasVisibleText(lines)) {
     error = "the text is empty";
+    return false;
+  }
+  if (const size_t letters = LetterCount(lines); letters > kMaxTextLetters) {
+    error = "too long: " + std::to_string(letters) + " letters (at most " + std::to_string(kMaxTextLetters) + ")";
     return false;
   }
   const int columns = MapColumns(sizing);
@@ -120,23 +152,12 @@ bool TextToMap(const std::string& words, const std::string& font, const MapSizin
   }
   Coverage letters;
   if (choice.figlet) {
-    std::string text;
-    FigletFont figlet;
-    if (!ReadWholeFile(choice.path, text)) {
-      error = "cannot be read";
-      font_failed = true;
-      return false;
-    }
-    if (!ParseFigletFont(text, figlet, error)) {
-      font_failed = true;
-      return false;
-    }
-    letters = CropToInk(ShrinkToFit(CropToInk(RenderFigletText(figlet, lines)), room_width, room_height));
-  } else if (!RenderLargest(choice.path, lines, room_width, room_height, letters, error, font_failed)) {
+    if (!FigletLetters(choice.path, lines, room_width, room_height, letters, error, font_failed)) return false;
+  } else if (!OutlineLetters(choice.path, lines, room_width, room_height, letters, error, font_failed)) {
     return false;
   }
   if (letters.width == 0) {
-    error = "none of its letters is in the font";
+    error = "its letters leave no mark in the font";
     return false;
   }
   // A cell half covered or more is part of the letter's body, at the
@@ -158,4 +179,16 @@ bool TextToMap(const std::string& words, const std::string& font, const MapSizin
   }
   grid = LevelsFromCoverage(columns, rows, coverage, MapLevels(sizing), sizing.invert);
   return true;
+}
+
+}  // namespace
+
+bool TextToMap(const std::string& words, const std::string& font, const MapSizing& sizing, DepthGrid& grid,
+               std::string& error, bool& font_failed) {
+  try {
+    return WordsToMap(words, font, sizing, grid, error, font_failed);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
 }

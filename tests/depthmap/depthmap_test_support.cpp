@@ -1,7 +1,14 @@
 // Depth-map test helpers.
 #include "depthmap_test_support.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +93,69 @@ RunResult RunMap(const std::vector<std::string>& arguments, const std::string& i
   std::filesystem::remove(base + ".out");
   std::filesystem::remove(base + ".err");
   return result;
+}
+
+bool MemoryLimitApplies() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return false;
+#else
+  return true;
+#endif
+}
+
+BoundedRun RunBounded(const std::string& program, const std::vector<std::string>& arguments, size_t memory_mb,
+                      int seconds) {
+  static int counter = 0;
+  const std::string base = ScratchDirectory() + "/bounded" + std::to_string(counter++);
+  BoundedRun run;
+  pid_t pid = fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    // Its own session: no terminal, as in a script.
+    setsid();
+    if (MemoryLimitApplies()) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(memory_mb) << 20;
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    int in = open("/dev/null", O_RDONLY);
+    int out = open((base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  struct rusage usage {};
+  for (;;) {
+    pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    if (done < 0) return run;
+    if (std::chrono::steady_clock::now() > deadline) {
+      run.out_of_time = true;
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    run.signal = WTERMSIG(status);
+  }
+  run.peak_kb = usage.ru_maxrss;
+  run.out = ReadBytes(base + ".out");
+  run.err = ReadBytes(base + ".err");
+  std::filesystem::remove(base + ".out");
+  std::filesystem::remove(base + ".err");
+  return run;
 }
 
 std::vector<Part> RaisedParts(const std::vector<std::string>& rows) {

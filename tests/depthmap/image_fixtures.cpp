@@ -150,6 +150,158 @@ std::string EncodeJpeg(const TestImage& image, bool colour, int quality) {
   return out;
 }
 
+std::string ExifWithOrientation(int orientation, bool little) {
+  auto u16 = [&](uint32_t v) {
+    std::string b(2, '\0');
+    b[little ? 0 : 1] = static_cast<char>(v & 0xFF);
+    b[little ? 1 : 0] = static_cast<char>(v >> 8);
+    return b;
+  };
+  auto u32 = [&](uint32_t v) { return little ? u16(v & 0xFFFF) + u16(v >> 16) : u16(v >> 16) + u16(v & 0xFFFF); };
+  std::string exif("Exif\0\0", 6);
+  exif += little ? "II" : "MM";
+  exif += u16(42) + u32(8);
+  // IFD0: the maker (ASCII, three letters and a zero, inline), then the
+  // orientation (SHORT, one), then no next directory.
+  exif += u16(2);
+  exif += u16(0x010F) + u16(2) + u32(4) + std::string("ACM\0", 4);
+  exif += u16(0x0112) + u16(3) + u32(1) + u16(static_cast<uint32_t>(orientation)) + u16(0);
+  exif += u32(0);
+  return exif;
+}
+
+std::vector<JpegScan> ManyScans() {
+  std::vector<JpegScan> scans{{-1, 0, 0, 0, 0}};
+  for (int k = 1; k < 64; ++k) {
+    scans.push_back({0, k, k, 0, 10});
+    for (int a = 10; a >= 1; --a) scans.push_back({0, k, k, a, a - 1});
+  }
+  return scans;
+}
+
+std::string EncodeJpegWith(const TestImage& image, const JpegOptions& options) {
+  return EncodeJpegRows(image.width, image.height, options, [&](int x, int y, int c) {
+    return image.at(x, y, image.channels >= 3 ? c : 0);
+  });
+}
+
+std::string EncodeJpegRows(int width, int height, const JpegOptions& options,
+                           const std::function<double(int, int, int)>& sample) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = options.colour ? 3 : 1;
+  cinfo.in_color_space = options.colour ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, options.quality, TRUE);
+  if (options.colour && options.full_chroma) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+  std::vector<jpeg_scan_info> script;
+  if (!options.scans.empty()) {
+    for (const JpegScan& scan : options.scans) {
+      jpeg_scan_info info{};
+      if (scan.component < 0) {
+        info.comps_in_scan = cinfo.num_components;
+        for (int c = 0; c < cinfo.num_components; ++c) info.component_index[c] = c;
+      } else {
+        info.comps_in_scan = 1;
+        info.component_index[0] = scan.component;
+      }
+      info.Ss = scan.ss;
+      info.Se = scan.se;
+      info.Ah = scan.ah;
+      info.Al = scan.al;
+      script.push_back(info);
+    }
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+  } else if (options.progressive) {
+    jpeg_simple_progression(&cinfo);
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  if (options.orientation != 0) {
+    const std::string exif = ExifWithOrientation(options.orientation, options.little_endian);
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
+                      static_cast<unsigned int>(exif.size()));
+  }
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * cinfo.input_components);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < cinfo.input_components; ++c) {
+        row[static_cast<size_t>(x) * cinfo.input_components + c] = static_cast<JSAMPLE>(Quantize(sample(x, y, c), 255));
+      }
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&cinfo, &pointer, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  free(buffer);
+  return out;
+}
+
+std::string WithJpegSize(std::string jpeg, int width, int height) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    const unsigned char m = static_cast<unsigned char>(jpeg[i + 1]);
+    if (static_cast<unsigned char>(jpeg[i]) != 0xFF || m < 0xC0 || m > 0xCF || m == 0xC4 || m == 0xC8 || m == 0xCC) {
+      continue;
+    }
+    jpeg[i + 5] = static_cast<char>(height >> 8);
+    jpeg[i + 6] = static_cast<char>(height & 0xFF);
+    jpeg[i + 7] = static_cast<char>(width >> 8);
+    jpeg[i + 8] = static_cast<char>(width & 0xFF);
+    break;
+  }
+  return jpeg;
+}
+
+TestImage Oriented(const TestImage& image, int orientation) {
+  const bool turned = orientation >= 5;
+  const int w = image.width, h = image.height;
+  TestImage out{turned ? h : w, turned ? w : h, image.channels, {}};
+  out.samples.resize(image.samples.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int sx = x, sy = y;  // where the stored pixel (x, y) is shown
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;
+        case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+        case 4: sy = h - 1 - y; break;
+        case 5: sx = y, sy = x; break;
+        case 6: sx = h - 1 - y, sy = x; break;
+        case 7: sx = h - 1 - y, sy = w - 1 - x; break;
+        case 8: sx = y, sy = w - 1 - x; break;
+        default: break;
+      }
+      for (int c = 0; c < image.channels; ++c) {
+        out.samples[(static_cast<size_t>(sy) * out.width + sx) * image.channels + c] = image.at(x, y, c);
+      }
+    }
+  }
+  return out;
+}
+
+std::string EncodePam(const TestImage& image, int maxval, const std::string& tuple_type) {
+  std::string out = "P7\n# made by the tests\nWIDTH " + std::to_string(image.width) + "\nHEIGHT " +
+                    std::to_string(image.height) + "\nDEPTH " + std::to_string(image.channels) + "\nMAXVAL " +
+                    std::to_string(maxval) + "\n";
+  if (!tuple_type.empty()) out += "TUPLTYPE " + tuple_type + "\n";
+  out += "ENDHDR\n";
+  const uint32_t top = static_cast<uint32_t>(maxval);
+  for (double v : image.samples) {
+    uint32_t q = Quantize(v, top);
+    if (maxval > 255) out += static_cast<char>(q >> 8);
+    out += static_cast<char>(q & 0xFF);
+  }
+  return out;
+}
+
 std::string EncodeNetpbm(const TestImage& image, int kind, int maxval) {
   const bool bitmap = kind == 1 || kind == 4;
   const bool colour = kind == 3 || kind == 6;

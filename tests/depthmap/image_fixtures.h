@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct TestImage {
   int width = 0;
@@ -24,6 +25,46 @@ TestImage MakeImage(int width, int height, int channels, const std::function<dou
 // 2^depth distinct colours (alpha through tRNS).
 std::string EncodePng(const TestImage& image, int colour_type, int bit_depth, bool interlaced);
 std::string EncodeJpeg(const TestImage& image, bool colour, int quality);
+
+// A JPEG with more of the encoder's choices.
+struct JpegScan {
+  int component;  // -1: every component in one scan (DC scans only)
+  int ss, se, ah, al;
+};
+struct JpegOptions {
+  bool colour = false;
+  int quality = 90;
+  bool progressive = false;    // libjpeg's own progression
+  std::vector<JpegScan> scans;  // or this scan script (progressive)
+  bool full_chroma = false;     // 4:4:4 instead of 4:2:0
+  int orientation = 0;          // an APP1 Exif marker with this orientation; 0: none
+  bool little_endian = false;   // the Exif marker's byte order
+};
+std::string EncodeJpegWith(const TestImage& image, const JpegOptions& options);
+// The same from sample(x, y, channel) row by row, for pictures too large
+// to hold as a TestImage.
+std::string EncodeJpegRows(int width, int height, const JpegOptions& options,
+                           const std::function<double(int, int, int)>& sample);
+
+// The APP1 Exif content (from "Exif") for an orientation, a second entry
+// before it so that the directory must be walked.
+std::string ExifWithOrientation(int orientation, bool little_endian);
+
+// A progressive scan script of very many scans: the DC, then each AC
+// coefficient alone, first at its coarsest bit and refined bit by bit:
+// 1 + 63 x 11 scans.
+std::vector<JpegScan> ManyScans();
+
+// The bytes with the width and height of their first frame header (SOF)
+// changed.
+std::string WithJpegSize(std::string jpeg, int width, int height);
+
+// The picture as the EXIF orientation shows it (1..8).
+TestImage Oriented(const TestImage& image, int orientation);
+
+// PAM (P7) of the picture's channels: grey, grey + alpha, RGB or RGB +
+// alpha, with the tuple type given (empty: none written).
+std::string EncodePam(const TestImage& image, int maxval, const std::string& tuple_type);
 // kind 1..6 is P1..P6; maxval is ignored for P1 and P4.
 std::string EncodeNetpbm(const TestImage& image, int kind, int maxval);
 

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "depthmap/image_map.h"
+#include "depthmap/image_readers.h"
 #include "depthmap_test_support.h"
 #include "image_fixtures.h"
 
@@ -115,6 +116,22 @@ std::vector<Format> Formats() {
                          false, 0});
     }
   }
+  // PAM: every tuple type, and none (the depth tells), at 8 and 16 bits.
+  const std::vector<std::pair<const char*, int>> tuple_types = {
+      {"GRAYSCALE", 1}, {"GRAYSCALE_ALPHA", 2}, {"RGB", 3}, {"RGB_ALPHA", 4}, {"", 1}, {"", 2}, {"", 3}, {"", 4}};
+  for (const auto& [type, channels] : tuple_types) {
+    for (int maxval : {255, 65535}) {
+      formats.push_back({"PAM " + std::string(*type != '\0' ? type : "without a type") + " depth " +
+                             std::to_string(channels) + " maxval " + std::to_string(maxval),
+                         [type = std::string(type), channels = channels, maxval](double (*f)(int, int)) {
+                           return EncodePam(MakeImage(kSide, kSide, channels, f), maxval, type);
+                         },
+                         false, 0});
+    }
+  }
+  formats.push_back({"PAM BLACKANDWHITE",
+                     [](double (*f)(int, int)) { return EncodePam(MakeImage(kSide, kSide, 1, f), 1, "BLACKANDWHITE"); },
+                     true, 0});
   for (bool colour : {false, true}) {
     formats.push_back({colour ? "JPEG colour" : "JPEG grey",
                        [colour](double (*f)(int, int)) {
@@ -279,6 +296,14 @@ TEST(ImageMap, TransparentPartsAreFar) {
     EXPECT_EQ(MapOfBytes(EncodePng(image, PNG_COLOR_TYPE_RGB_ALPHA, depth, false), EightColumns()), Same("00000099"));
     EXPECT_EQ(MapOfBytes(EncodePng(image, PNG_COLOR_TYPE_PALETTE, 8, false), EightColumns()), Same("00000099"));
   }
+  for (int maxval : {255, 65535}) {
+    EXPECT_EQ(MapOfBytes(EncodePam(image, maxval, "RGB_ALPHA"), EightColumns()), Same("00000099")) << maxval;
+    TestImage grey_alpha = MakeImage(kSide, kSide, 2, [](int x, int) { return x < 48 && x >= 32 ? 0.5 : 1.0; });
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < 32; ++x) grey_alpha.samples[(static_cast<size_t>(y) * kSide + x) * 2 + 1] = 0.0;
+    }
+    EXPECT_EQ(MapOfBytes(EncodePam(grey_alpha, maxval, "GRAYSCALE_ALPHA"), EightColumns()), Same("00000099"));
+  }
   // Inverted, the transparent half stays far.
   MapSizing inverted = EightColumns();
   inverted.invert = true;
@@ -327,7 +352,9 @@ TEST(ImageMap, FormatIsToldByContentNotByName) {
   EXPECT_EQ(DetectImageFormat(bytes(png), png.size()), ImageFormat::kPng);
   EXPECT_EQ(DetectImageFormat(bytes(jpeg), jpeg.size()), ImageFormat::kJpeg);
   EXPECT_EQ(DetectImageFormat(bytes(pgm), pgm.size()), ImageFormat::kNetpbm);
-  for (const char* text : {"0000\r\n0550\r\n", "P7\n", "PNG", "", "P", "P1x", "\x89PNG\r\n"}) {
+  const std::string pam = EncodePam(MakeImage(8, 8, 1, Disc), 255, "GRAYSCALE");
+  EXPECT_EQ(DetectImageFormat(bytes(pam), pam.size()), ImageFormat::kNetpbm);
+  for (const char* text : {"0000\r\n0550\r\n", "P7 332\n", "P7", "PNG", "", "P", "P1x", "P8\n", "\x89PNG\r\n"}) {
     EXPECT_FALSE(LooksLikeImage(reinterpret_cast<const unsigned char*>(text), std::strlen(text))) << text;
   }
   // A PNG named .pgm is read as the PNG it is.
@@ -361,6 +388,87 @@ TEST(ImageMap, ALargeJpegDecodedSmallerAveragesLikeTheFullPicture) {
     for (size_t c = 0; c < exact[r].size(); ++c) differing += jpeg[r][c] != exact[r][c];
   }
   EXPECT_LT(differing, 66 * 25 / 20) << "more than one cell in twenty off by a level";
+}
+
+}  // namespace
+
+namespace {
+
+// Four quadrants at levels far, 3, 6 and near, on a picture twice as wide
+// as tall: every turn and mirror of it gives another map.
+double Quadrants(int x, int y, int width, int height) {
+  const int q = (x < width / 2 ? 0 : 1) + (y < height / 2 ? 0 : 2);
+  static const double kLevel[4] = {0.0, 1.0 / 3, 2.0 / 3, 1.0};
+  return kLevel[q];
+}
+
+TEST(ImageMap, EveryExifOrientationShowsThePhotoAsViewersDo) {
+  struct Size {
+    int width, height, columns;
+  };
+  // Small, and large enough to be decoded at 1/8 of its size.
+  for (const Size& size : {Size{96, 48, 8}, Size{1280, 640, 12}}) {
+    TestImage stored = MakeImage(size.width, size.height, 1,
+                                 [&](int x, int y) { return Quadrants(x, y, size.width, size.height); });
+    MapSizing sizing;
+    sizing.columns = size.columns;
+    std::vector<std::vector<std::string>> shown;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      // What viewers show, as a PNG that has no orientation to apply.
+      const std::vector<std::string> expected =
+          MapOfBytes(EncodePng(Oriented(stored, orientation), PNG_COLOR_TYPE_GRAY, 8, false), sizing);
+      ASSERT_FALSE(expected.empty());
+      for (bool little : {false, true}) {
+        for (bool progressive : {false, true}) {
+          JpegOptions options;
+          options.quality = 95;
+          options.orientation = orientation;
+          options.little_endian = little;
+          options.progressive = progressive;
+          std::string error;
+          const std::vector<std::string> got = MapOfBytes(EncodeJpegWith(stored, options), sizing, &error);
+          EXPECT_TRUE(WithinTolerance(got, expected, 1))
+              << size.width << " x " << size.height << ", orientation " << orientation
+              << (little ? ", little-endian" : ", big-endian") << (progressive ? ", progressive" : "") << ": " << error
+              << "\n got: " << (got.empty() ? std::string("nothing") : got[0] + " ... " + got.back())
+              << "\nwant: " << expected[0] << " ... " << expected.back();
+        }
+      }
+      shown.push_back(expected);
+    }
+    // The eight are eight different maps, so a wrong turn cannot pass.
+    for (size_t a = 0; a < shown.size(); ++a) {
+      for (size_t b = a + 1; b < shown.size(); ++b) EXPECT_NE(shown[a], shown[b]) << a + 1 << " and " << b + 1;
+    }
+  }
+}
+
+TEST(ImageMap, ExifOrientationIsReadWithBoundsChecks) {
+  const std::string big = ExifWithOrientation(6, false), little = ExifWithOrientation(8, true);
+  auto orientation = [](const std::string& exif) {
+    return ExifOrientation(reinterpret_cast<const unsigned char*>(exif.data()), exif.size());
+  };
+  EXPECT_EQ(orientation(big), 6);
+  EXPECT_EQ(orientation(little), 8);
+  std::string wrong_type = big;
+  wrong_type[6 + 8 + 2 + 12 + 3] = 4;  // the orientation as a LONG
+  std::string no_directory = big;
+  no_directory[6 + 7] = static_cast<char>(200);  // IFD0 past the end
+  std::string many_entries = big;
+  many_entries[6 + 8] = static_cast<char>(0x7F);  // entries past the end, the orientation still among the first
+  std::string out_of_range = ExifWithOrientation(9, false);
+  const std::vector<std::pair<std::string, int>> cases = {
+      {big.substr(0, big.size() - 6), 1},  // cut inside the orientation's entry
+      {big.substr(0, 10), 1},
+      {"Exif", 1},
+      {"Exif\0\0XX*\0\0\0\0\x08", 1},  // no byte order
+      {wrong_type, 1},
+      {no_directory, 1},
+      {many_entries, 6},
+      {out_of_range, 1},
+      {"http://ns.adobe.com/xap/1.0/\0" + big.substr(6), 1},  // XMP, not Exif
+  };
+  for (const auto& [exif, want] : cases) EXPECT_EQ(orientation(exif), want) << exif.size() << " bytes";
 }
 
 }  // namespace

@@ -175,6 +175,18 @@ TEST(MapProgram, BadPicturesAreRefusedWithTheirNameAndReason) {
       {"ABOVE.PGM", "P2\n2 1\n10\n0 11\n", "maxval"},
       {"LETTERS.PGM", "P2\n2 1\n10\n0 x\n", "corrupt"},
       {"SHORT.PBM", "P1\n3 2\n0 1 0\n1", "truncated"},
+      {"CMYK.PAM", "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n01234567",
+       "not supported (PAM tuple type CMYK"},
+      {"ESCAPE.PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE \x1b]0;x\x07\nENDHDR\n0",
+       "tuple type \\x1b]0;x\\x07"},
+      {"DEPTH.PAM", "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n01", "corrupt PAM header"},
+      {"DEPTH5.PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n01234", "not supported"},
+      {"NOEND.PAM", "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\n", "truncated"},
+      {"NOWIDTH.PAM", "P7\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n0", "no WIDTH"},
+      {"SHORT.PAM", "P7\nWIDTH 4\nHEIGHT 4\nDEPTH 2\nMAXVAL 65535\nENDHDR\n0123456789", "truncated"},
+      {"MAXVAL.PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 70000\nENDHDR\n00", "MAXVAL"},
+      {"ABOVE.PAM", "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 1\nMAXVAL 10\nENDHDR\n\x05\x0b", "past the MAXVAL"},
+      {"HUGE.PAM", "P7\nWIDTH 100000\nHEIGHT 100000\nDEPTH 1\nMAXVAL 255\nENDHDR\n", "too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,7 +43,8 @@ std::vector<Input> Pictures() {
   return {{"dome.png", EncodePng(grey, PNG_COLOR_TYPE_GRAY, 16, false)},
           {"dome-interlaced.png", EncodePng(rgba, PNG_COLOR_TYPE_RGB_ALPHA, 8, true)},
           {"dome.jpg", EncodeJpeg(MakeImage(120, 80, 3, Dome), true, 90)},
-          {"dome.pgm", EncodeNetpbm(grey, 2, 1000)}};
+          {"dome.pgm", EncodeNetpbm(grey, 2, 1000)},
+          {"dome.pam", EncodePam(rgba, 65535, "RGB_ALPHA")}};
 }
 
 struct Options {

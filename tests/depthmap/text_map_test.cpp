@@ -1,6 +1,7 @@
 // Words to maps: the raised parts are the letters, line breaks stack them,
 // letters beyond ASCII render, FIGlet fonts are read as figlet draws them,
 // and everything fits inside the map.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -85,11 +86,94 @@ TEST(TextMap, LettersBeyondAsciiRender) {
   std::vector<std::string> accented = TextRows("Ünïcødé");
   std::vector<std::string> plain = TextRows("Unicode");
   ExpectFramed(accented, 66, '9');
-  // The dots over the capital reach above it: the map is taller, and the
-  // letters are not the font's box for a missing character.
+  // The dots over the capital reach above it: the map is taller.
   EXPECT_GT(accented.size(), plain.size());
-  EXPECT_NE(TextRows("\uE000\uE000\uE000\uE000\uE000\uE000\uE000"), accented);
   EXPECT_GE(RaisedParts(accented).size(), 7u);
+}
+
+// The files of the installed outline fonts that have the letter, as
+// fontconfig lists them (no colour bitmap fonts).
+std::vector<std::string> FontsWith(char32_t letter) {
+  std::vector<std::string> files;
+  if (!FcInit()) return files;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* charset = FcCharSetCreate();
+  FcCharSetAddChar(charset, letter);
+  FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_COLOR, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+    FcChar8* file = nullptr;
+    FcBool colour = FcFalse;
+    if (FcPatternGetBool(set->fonts[i], FC_COLOR, 0, &colour) == FcResultMatch && colour) continue;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+      files.push_back(reinterpret_cast<const char*>(file));
+    }
+  }
+  if (set != nullptr) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcCharSetDestroy(charset);
+  FcPatternDestroy(pattern);
+  FcFini();
+  return files;
+}
+
+TEST(TextMap, ALetterTheFontLacksIsDrawnInAnInstalledFontThatHasItOrNamed) {
+  struct Case {
+    const char* words;
+    char32_t letter;
+    const char* font;
+  };
+  // A mathematical bold A, which DejaVu Sans Bold lacks and DejaVu Serif
+  // Bold has; Hebrew, which DejaVu Sans Mono lacks; an emoji DejaVu Sans
+  // has, and one no font here has; a private-use letter no font has.
+  const Case cases[] = {{"\U0001D400", 0x1D400, ""},
+                        {"\u05D0", 0x5D0, "DejaVu Sans Mono"},
+                        {"\U0001F600", 0x1F600, ""},
+                        {"\U0001F916", 0x1F916, ""},
+                        {"\uE000", 0xE000, ""}};
+  int drawn = 0, refused = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const std::vector<std::string> fonts = FontsWith(c.letter);
+    DepthGrid grid;
+    std::string error;
+    bool font_failed = false;
+    const bool made = TextToMap(std::string("A") + c.words, c.font, MapSizing{}, grid, error, font_failed);
+    if (fonts.empty()) {
+      // Refused, and named: its code and the letter itself.
+      ++refused;
+      EXPECT_FALSE(made);
+      EXPECT_FALSE(font_failed);
+      char code[16];
+      std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(c.letter));
+      EXPECT_EQ(error, std::string("no installed font has ") + code + " (" + c.words + ")");
+      continue;
+    }
+    // Drawn: alone, it is exactly the letter in one of the fonts that have
+    // it; beside an A of the font asked for, it is a part of its own.
+    ++drawn;
+    ASSERT_TRUE(made) << error;
+    EXPECT_EQ(RaisedParts(GridRows(grid)).size(), 2u);
+    const std::vector<std::string> alone = TextRows(c.words, MapSizing{}, c.font);
+    bool same = false;
+    for (const std::string& file : fonts) same |= TextRows(c.words, MapSizing{}, file) == alone;
+    EXPECT_TRUE(same) << "not the letter of any of the " << fonts.size() << " fonts that have it";
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_GT(refused, 0);
+  // Letters that are never drawn need no font; two letters no font has
+  // are named in one line, each once.
+  EXPECT_EQ(TextRows("HI\u200D\uFE0F"), TextRows("HI"));
+  DepthGrid grid;
+  std::string error;
+  bool font_failed = false;
+  EXPECT_FALSE(TextToMap("\uE000x\uE001\uE000", "", MapSizing{}, grid, error, font_failed));
+  EXPECT_EQ(error, "no installed font has U+E000 (\uE000), U+E001 (\uE001)");
+  // A control character of C1 is named escaped, never sent as it is.
+  EXPECT_FALSE(TextToMap("A\u0085", "", MapSizing{}, grid, error, font_failed));
+  EXPECT_NE(error.find("U+0085 (\\xc2\\x85)"), std::string::npos) << error;
 }
 
 TEST(TextMap, LongWordsAreShrunkNeverCut) {
@@ -148,7 +232,8 @@ TEST(FigletFont, DrawnCharactersAreCoveredCells) {
   std::string error;
   ASSERT_TRUE(ParseFigletFont(TinyFiglet(), font, error)) << error;
   EXPECT_EQ(font.height, 2);
-  Coverage c = RenderFigletText(font, {U"AB\u263A"});
+  Coverage c;
+  ASSERT_TRUE(DrawFigletText(font, {U"AB\u263A"}, 66, 22, c, error)) << error;
   ASSERT_EQ(c.width, 4 + 3 + 2);
   ASSERT_EQ(c.height, 2);
   std::string drawn;
@@ -159,6 +244,23 @@ TEST(FigletFont, DrawnCharactersAreCoveredCells) {
   EXPECT_EQ(drawn, "##..#..##|..##.####|");
   EXPECT_FALSE(ParseFigletFont("not a font\n", font, error));
   EXPECT_FALSE(ParseFigletFont("flf2a$ 0 0 0 0 0\n", font, error));
+}
+
+TEST(FigletFont, LettersTheFontLacksAreRefusedByName) {
+  const std::string tiny = ScratchDirectory() + "/lacking.flf";
+  {
+    std::FILE* f = std::fopen(tiny.c_str(), "w");
+    std::fputs(TinyFiglet().c_str(), f);
+    std::fclose(f);
+  }
+  DepthGrid grid;
+  std::string error;
+  bool font_failed = true;
+  EXPECT_FALSE(TextToMap("AB\u00C9A\U0001F600", tiny, MapSizing{}, grid, error, font_failed));
+  EXPECT_FALSE(font_failed);
+  EXPECT_EQ(error, "the font has no U+00C9 (\u00C9), U+1F600 (\U0001F600)");
+  // Its own letters, tagged ones too, are drawn.
+  EXPECT_TRUE(TextToMap("AB\u263A", tiny, MapSizing{}, grid, error, font_failed)) << error;
 }
 
 TEST(FigletFont, AMapFromAFigletFontIsWhatFigletDrawsAtFullWidth) {
