@@ -23,8 +23,10 @@ struct Forms {
   uint8_t plain, shift, alt, ctrl;
 };
 
-// Function key n (1..10) in its four forms.
+// The n-th scan code (n from 1) of the run that starts at `first`.
 constexpr uint8_t Nth(ScanCode first, int n) { return static_cast<uint8_t>(first + n - 1); }
+
+// Function key n (1..10) in its four forms.
 constexpr Forms FunctionKey(int n) {
   return {Nth(kScanF1, n), Nth(kScanShiftF1, n), Nth(kScanAltF1, n), Nth(kScanCtrlF1, n)};
 }
