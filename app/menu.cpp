@@ -28,10 +28,29 @@ constexpr uint8_t kTitleRight = 198;  // vertical single and right double
 constexpr int kMessageFieldLength = kMaxStartSeparation;
 constexpr int kMessageFieldColumn = 47;
 
+// Where each setting's value stands on the settings screen, on the row of
+// its label; the names and the widths are also edited there, the names in
+// fields that end at column 66.
+struct Place {
+  int column;
+  int row;
+};
+constexpr int kLabelColumn = 12;
+constexpr Place kInputName = {27, 4};
+constexpr Place kOutputName = {28, 5};
+constexpr Place kPaletteValue = {24, 6};
+constexpr Place kViewWidthValue = {27, 7};
+constexpr Place kSaveWidthValue = {27, 8};
+constexpr Place kFusionValue = {27, 9};
+constexpr Place kCharacterSetValue = {32, 10};
+constexpr int kNameFieldEnd = 67;
+
 void WriteAt(Console& c, int column, int row, const std::string& text) {
   MoveCursor(c, column, row);
   WriteText(c, text);
 }
+
+void WriteAt(Console& c, Place at, const std::string& text) { WriteAt(c, at.column, at.row, text); }
 
 // Blanks the bottom four rows, black on black, after a prompt.
 void ClearMessageArea(Console& c) { DrawFrame(c, 1, kMessageRow, 79, 3, kBlack, kBlack); }
@@ -58,7 +77,7 @@ int PickFromList(Console& c, int count, const char* (*name)(int), const std::str
     WriteAt(c, EntryColumn(number), EntryRow(number), std::to_string(number) + ") " + name(number));
   }
   ShowMessage(c, prompt, kBlue, kWhite, kMessageRow);
-  int number = ReadInteger(EditLine(c, field_column, 23, 2, ""));
+  int number = ReadInteger(EditLine(c, field_column, kMessageRow + 1, 2, ""));
   if (number > count) number = count;
   if (number < 1) number = 1;
   return number;
@@ -81,14 +100,15 @@ void PickCharacterSet(Program& p) {
 // Keys "1" and "2": the name is edited yellow on cyan over the value on
 // show, and kept exactly as typed, an empty name included: the file is
 // opened under it, on a file system that tells the cases apart.
-void EditFileName(Program& p, const std::string& message, int column, int row, int limit,
-                  bool input) {
+void EditFileName(Program& p, const std::string& message, bool input) {
   Console& c = p.console;
   Settings& s = p.settings;
   ShowMessage(c, message, kBlue, kWhite, kMessageRow);
   SetForeground(c, kYellow);
   SetBackground(c, kCyan);
-  std::string text = EditLine(c, column, row, limit, input ? s.input_path : s.output_path);
+  const Place at = input ? kInputName : kOutputName;
+  std::string text =
+      EditLine(c, at.column, at.row, kNameFieldEnd - at.column, input ? s.input_path : s.output_path);
   if (input) {
     SetInputName(s, text);
   } else {
@@ -100,8 +120,8 @@ void EditFileName(Program& p, const std::string& message, int column, int row, i
 // Keys "4" and "5": edited in place in the menu's colours; a number out of
 // range is moved to the nearest bound, and text that is not a number reads
 // as 0 and so becomes the bottom.
-int16_t EditWidth(Console& c, int row, int16_t value, int bottom, int top) {
-  int number = ReadInteger(EditLine(c, 27, row, 3, std::to_string(value)));
+int16_t EditWidth(Console& c, Place at, int16_t value, int bottom, int top) {
+  int number = ReadInteger(EditLine(c, at.column, at.row, 3, std::to_string(value)));
   if (number > top) number = top;
   if (number < bottom) number = bottom;
   return static_cast<int16_t>(number);
@@ -120,25 +140,25 @@ uint8_t ShowMenu(Program& p) {
           std::string(1, static_cast<char>(kTitleLeft)) + "ZEMTA Generator" +
               std::string(1, static_cast<char>(kTitleRight)));
 
-  WriteAt(c, 12, 4, "1) Input file:");
-  WriteAt(c, 12, 5, "2) Output file:");
-  WriteAt(c, 12, 6, "3) Palette:");
-  WriteAt(c, 12, 7, "4) View Width:");
-  WriteAt(c, 12, 8, "5) Save Width:");
-  WriteAt(c, 12, 9, "6) Fusion X's:");
-  WriteAt(c, 12, 10, "7) Character Types:");
+  WriteAt(c, kLabelColumn, kInputName.row, "1) Input file:");
+  WriteAt(c, kLabelColumn, kOutputName.row, "2) Output file:");
+  WriteAt(c, kLabelColumn, kPaletteValue.row, "3) Palette:");
+  WriteAt(c, kLabelColumn, kViewWidthValue.row, "4) View Width:");
+  WriteAt(c, kLabelColumn, kSaveWidthValue.row, "5) Save Width:");
+  WriteAt(c, kLabelColumn, kFusionValue.row, "6) Fusion X's:");
+  WriteAt(c, kLabelColumn, kCharacterSetValue.row, "7) Character Types:");
 
   // The names as typed, each byte as its glyph; a long name is written in
   // full and wraps at column 80.
-  MoveCursor(c, 27, 4);
+  MoveCursor(c, kInputName.column, kInputName.row);
   WriteGlyphs(c, s.input_path);
-  MoveCursor(c, 28, 5);
+  MoveCursor(c, kOutputName.column, kOutputName.row);
   WriteGlyphs(c, s.output_path);
-  WriteAt(c, 24, 6, PaletteName(s.palette_number));
-  WriteAt(c, 27, 7, std::to_string(s.view_width));
-  WriteAt(c, 27, 8, std::to_string(s.save_width));
-  WriteAt(c, 27, 9, s.fusion_marks ? "Yes" : "No");
-  WriteAt(c, 32, 10, CharacterSetName(s.charset_number));
+  WriteAt(c, kPaletteValue, PaletteName(s.palette_number));
+  WriteAt(c, kViewWidthValue, std::to_string(s.view_width));
+  WriteAt(c, kSaveWidthValue, std::to_string(s.save_width));
+  WriteAt(c, kFusionValue, s.fusion_marks ? "Yes" : "No");
+  WriteAt(c, kCharacterSetValue, CharacterSetName(s.charset_number));
 
   DrawFrame(c, 25, 15, 30, 2, kCyan, kWhite);
   WriteAt(c, 27, 16, "[C]reate and Save");
@@ -168,19 +188,19 @@ void RunMenu(Program& p) {
   while (!p.quit && p.console.backend->Interactive()) {
     switch (ShowMenu(p)) {
       case '1':
-        EditFileName(p, "Please Input Path and Filename for Input File.", 27, 4, 40, true);
+        EditFileName(p, "Please Input Path and Filename for Input File.", true);
         break;
       case '2':
-        EditFileName(p, "Please Input Path and Filename for Output File.", 28, 5, 39, false);
+        EditFileName(p, "Please Input Path and Filename for Output File.", false);
         break;
       case '3':
         PickPalette(p);
         break;
       case '4':
-        s.view_width = EditWidth(p.console, 7, s.view_width, kMinViewWidth, kMaxViewWidth);
+        s.view_width = EditWidth(p.console, kViewWidthValue, s.view_width, kMinViewWidth, kMaxViewWidth);
         break;
       case '5':
-        s.save_width = EditWidth(p.console, 8, s.save_width, kMinSaveWidth, kMaxSaveWidth);
+        s.save_width = EditWidth(p.console, kSaveWidthValue, s.save_width, kMinSaveWidth, kMaxSaveWidth);
         break;
       case '6':
         s.fusion_marks = !s.fusion_marks;

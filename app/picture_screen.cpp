@@ -17,7 +17,6 @@ constexpr const char* kWriteError = "ERROR: Unable to write to Output file.";
 constexpr const char* kEndTestError = "ERROR: Reading Input  file.";
 constexpr const char* kReadError = "ERROR: Unable to read from Input file.";
 
-constexpr const char* kPressAnyKey = "Press Any Key to Continue...";
 constexpr const char* kSavedSuffix = " successfully saved.  Press Any Key...";
 // The success box: white on blue, on row 22.
 constexpr uint8_t kSavedBoxBackground = 1;

@@ -92,8 +92,6 @@ std::vector<std::string> PageTwo() {
   return page;
 }
 
-constexpr const char* kPrompt = "Press Any Key to Continue...";
-
 // Writes the page's lines from the cursor down, then the prompt on the row
 // after them, and waits for any key.
 void ShowPage(Console& console, const std::vector<std::string>& lines) {
@@ -101,7 +99,7 @@ void ShowPage(Console& console, const std::vector<std::string>& lines) {
     PutText(console, line);
     NewLine(console);
   }
-  WriteText(console, kPrompt);
+  WriteText(console, kPressAnyKey);
   WaitKey(console);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-volatile std::sig_atomic_t g_console_break = 0;
+volatile std::sig_atomic_t g_console_break = kConsoleBreakNone;
 
 namespace {
 
@@ -38,8 +38,8 @@ void ConsoleCheckBreak(Console& c) {
   if (!*c.break_flag || c.hold_break) return;
   int request = *c.break_flag;
   // Cleared first, so that writing the "^C" below does not come back here.
-  *c.break_flag = 0;
-  if (request > 128) {
+  *c.break_flag = kConsoleBreakNone;
+  if (ConsoleBreakEnds(request)) {
     // A terminating signal: the shutdown restores the terminal, no "^C".
     c.stop(request);
     return;
@@ -51,7 +51,7 @@ void ConsoleCheckBreak(Console& c) {
   ScreenPut(c.screen, 13);
   ScreenPut(c.screen, 10);
   c.backend->Present(c.screen, true);
-  c.stop(255);
+  c.stop(kCtrlBreakStatus);
 }
 
 void MoveCursor(Console& c, int column, int row) {
@@ -62,10 +62,9 @@ void MoveCursor(Console& c, int column, int row) {
 
 int CursorRow(const Console& c) { return c.screen.row; }
 
-int CursorColumn(const Console& c) { return c.screen.column; }
-
 void SetBackground(Console& c, int colour) {
-  c.screen.attribute = static_cast<uint8_t>((c.screen.attribute & 0x8F) | ((colour & 7) << 4));
+  const uint8_t a = c.screen.attribute;
+  c.screen.attribute = MakeAttribute(AttributeForeground(a), colour, AttributeBlinks(a));
 }
 
 uint8_t CurrentAttribute(const Console& c) { return c.screen.attribute; }
@@ -96,19 +95,12 @@ void PutText(Console& c, const std::string& text) {
   for (unsigned char ch : text) PutChar(c, ch);
 }
 
-void PutNumber(Console& c, long value) { PutText(c, std::to_string(value)); }
-
 void NewLine(Console& c) {
   ConsoleWrite(c, 13);
   ConsoleWrite(c, 10);
 }
 
-bool KeyAvailable(Console& c) {
-  ConsoleCheckBreak(c);
-  return c.pending_scan >= 0 || c.backend->KeyWaiting();
-}
-
-uint8_t ReadKey(Console& c) {
+uint8_t WaitKey(Console& c) {
   ConsoleCheckBreak(c);
   if (c.pending_scan >= 0) {
     uint8_t scan = static_cast<uint8_t>(c.pending_scan);
@@ -125,7 +117,7 @@ int GetTextMode(Console& c) { return c.backend->GetMode(); }
 
 void SetTextMode(Console& c, int mode) {
   c.backend->SetMode(mode);
-  c.screen.attribute = 0x07;
+  c.screen.attribute = kDefaultAttribute;
   ScreenClear(c.screen);
 }
 

@@ -18,8 +18,12 @@ struct Key {
   uint8_t scan;
 };
 
-// Scan codes of the keys the program acts on.
+// Scan codes of the PC keyboard: the keys the program acts on and every key
+// the key decoder delivers. Function keys come in runs: F1..F10 are 59..68,
+// Shift-F1..F10 84..93, Ctrl-F1..F10 94..103 and Alt-F1..F10 104..113.
 enum ScanCode : uint8_t {
+  kScanCtrlAt = 3,  // Ctrl-@, which gives code 0 with this scan code
+  kScanShiftTab = 15,
   kScanF1 = 59,
   kScanF9 = 67,
   kScanF10 = 68,
@@ -33,10 +37,37 @@ enum ScanCode : uint8_t {
   kScanPageDown = 81,
   kScanInsert = 82,
   kScanDelete = 83,
+  kScanShiftF1 = 84,
+  kScanCtrlF1 = 94,
+  kScanAltF1 = 104,
   kScanCtrlLeft = 115,
   kScanCtrlRight = 116,
+  kScanCtrlEnd = 117,
+  kScanCtrlPageDown = 118,
+  kScanCtrlHome = 119,
+  kScanCtrlPageUp = 132,
   kScanF11 = 133,
   kScanF12 = 134,
+  kScanShiftF11 = 135,
+  kScanShiftF12 = 136,
+  kScanCtrlF11 = 137,
+  kScanCtrlF12 = 138,
+  kScanAltF11 = 139,
+  kScanAltF12 = 140,
+  kScanCtrlUp = 141,
+  kScanCtrlDown = 145,
+  kScanCtrlInsert = 146,
+  kScanCtrlDelete = 147,
+  kScanAltHome = 151,
+  kScanAltUp = 152,
+  kScanAltPageUp = 153,
+  kScanAltLeft = 155,
+  kScanAltRight = 157,
+  kScanAltEnd = 159,
+  kScanAltDown = 160,
+  kScanAltPageDown = 161,
+  kScanAltInsert = 162,
+  kScanAltDelete = 163,
 };
 
 // What the console needs from the world outside the program.
@@ -63,10 +94,32 @@ class ConsoleBackend {
   virtual void SetMode(int mode) { (void)mode; }
 };
 
-// Set from signal handlers. Any value up to 128: Ctrl-C, acting as the PC's
-// Ctrl-Break. Above 128: SIGTERM or SIGHUP, the value being the exit status
-// (128 + the signal number) to end the program with, without the "^C".
+// A break the console is to act on at its next write or key read. The
+// signal handlers (terminal_signals.h) set it; ConsoleCheckBreak acts on it
+// and clears it.
 extern volatile std::sig_atomic_t g_console_break;
+
+// What g_console_break holds.
+enum ConsoleBreak : int {
+  kConsoleBreakNone = 0,
+  // Ctrl-C, acting as the PC's Ctrl-Break: the console writes "^C" and ends
+  // the program with kCtrlBreakStatus. Any value from 1 up to
+  // kConsoleBreakSignalBase is taken so.
+  kConsoleBreakCtrlC = 1,
+  // Above this: SIGTERM or SIGHUP came, and the value is the exit status to
+  // end the program with, without the "^C": this base plus the signal's
+  // number, as a shell reports a death by that signal.
+  kConsoleBreakSignalBase = 128,
+};
+
+// The exit status after Ctrl-Break.
+constexpr int kCtrlBreakStatus = 255;
+
+// The value of g_console_break for an end by `signal_number`.
+constexpr int ConsoleBreakForSignal(int signal_number) { return kConsoleBreakSignalBase + signal_number; }
+
+// Whether a value of g_console_break ends the program as a signal would.
+constexpr bool ConsoleBreakEnds(int value) { return value > kConsoleBreakSignalBase; }
 
 struct Console {
   Screen screen;
@@ -88,13 +141,10 @@ void ConsoleInit(Console& console, ConsoleBackend* backend);
 
 void MoveCursor(Console& console, int column, int row);
 int CursorRow(const Console& console);
-int CursorColumn(const Console& console);
 // The attribute SetForeground(colour) makes: 0..15 that foreground, blink
 // off; 16 and above colour mod 16, blink on; the background kept.
 inline uint8_t ForegroundAttribute(const Console& c, int colour) {
-  uint8_t kept = c.screen.attribute & 0x70;
-  uint8_t blink = colour >= 16 ? kBlinkBit : 0;
-  return static_cast<uint8_t>(kept | (colour & 15) | blink);
+  return MakeAttribute(colour, AttributeBackground(c.screen.attribute), colour >= 16);
 }
 
 inline void SetForeground(Console& c, int colour) { c.screen.attribute = ForegroundAttribute(c, colour); }
@@ -104,10 +154,10 @@ void ClearScreen(Console& console);
 void ClearToLineEnd(Console& console);
 void PutChar(Console& console, uint8_t character, int width = 0);
 void PutText(Console& console, const std::string& text);
-void PutNumber(Console& console, long value);
 void NewLine(Console& console);
-bool KeyAvailable(Console& console);
-uint8_t ReadKey(Console& console);
+// One key code; a key without a character gives 0 and leaves its scan code
+// for the next read.
+uint8_t WaitKey(Console& console);
 int GetTextMode(Console& console);
 void SetTextMode(Console& console, int mode);
 

@@ -23,29 +23,37 @@ struct Forms {
   uint8_t plain, shift, alt, ctrl;
 };
 
+// The n-th scan code (n from 1) of the run that starts at `first`.
+constexpr uint8_t Nth(ScanCode first, int n) { return static_cast<uint8_t>(first + n - 1); }
+
+// Function key n (1..10) in its four forms.
+constexpr Forms FunctionKey(int n) {
+  return {Nth(kScanF1, n), Nth(kScanShiftF1, n), Nth(kScanAltF1, n), Nth(kScanCtrlF1, n)};
+}
+
 constexpr Forms kForms[kKeyCount] = {
-    {72, 72, 152, 141},   // Up
-    {80, 80, 160, 145},   // Down
-    {77, 77, 157, 116},   // Right
-    {75, 75, 155, 115},   // Left
-    {71, 71, 151, 119},   // Home
-    {79, 79, 159, 117},   // End
-    {82, 82, 162, 146},   // Insert
-    {83, 83, 163, 147},   // Delete
-    {73, 73, 153, 132},   // PgUp
-    {81, 81, 161, 118},   // PgDn
-    {59, 84, 104, 94},    // F1
-    {60, 85, 105, 95},    // F2
-    {61, 86, 106, 96},    // F3
-    {62, 87, 107, 97},    // F4
-    {63, 88, 108, 98},    // F5
-    {64, 89, 109, 99},    // F6
-    {65, 90, 110, 100},   // F7
-    {66, 91, 111, 101},   // F8
-    {67, 92, 112, 102},   // F9
-    {68, 93, 113, 103},   // F10
-    {133, 135, 139, 137}, // F11
-    {134, 136, 140, 138}, // F12
+    {kScanUp, kScanUp, kScanAltUp, kScanCtrlUp},
+    {kScanDown, kScanDown, kScanAltDown, kScanCtrlDown},
+    {kScanRight, kScanRight, kScanAltRight, kScanCtrlRight},
+    {kScanLeft, kScanLeft, kScanAltLeft, kScanCtrlLeft},
+    {kScanHome, kScanHome, kScanAltHome, kScanCtrlHome},
+    {kScanEnd, kScanEnd, kScanAltEnd, kScanCtrlEnd},
+    {kScanInsert, kScanInsert, kScanAltInsert, kScanCtrlInsert},
+    {kScanDelete, kScanDelete, kScanAltDelete, kScanCtrlDelete},
+    {kScanPageUp, kScanPageUp, kScanAltPageUp, kScanCtrlPageUp},
+    {kScanPageDown, kScanPageDown, kScanAltPageDown, kScanCtrlPageDown},
+    FunctionKey(1),
+    FunctionKey(2),
+    FunctionKey(3),
+    FunctionKey(4),
+    FunctionKey(5),
+    FunctionKey(6),
+    FunctionKey(7),
+    FunctionKey(8),
+    FunctionKey(9),
+    FunctionKey(10),
+    {kScanF11, kScanShiftF11, kScanAltF11, kScanCtrlF11},
+    {kScanF12, kScanShiftF12, kScanAltF12, kScanCtrlF12},
 };
 
 // xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8). The PC
@@ -103,23 +111,29 @@ struct NamedKey {
   uint8_t code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"kcuu1", 72, 0}, {"kcud1", 80, 0}, {"kcub1", 75, 0}, {"kcuf1", 77, 0},
-    {"khome", 71, 0}, {"kend", 79, 0},  {"kpp", 73, 0},   {"knp", 81, 0},
-    {"kich1", 82, 0}, {"kdch1", 83, 0}, {"kcbt", 15, 0},
+    {"kcuu1", kScanUp, 0}, {"kcud1", kScanDown, 0}, {"kcub1", kScanLeft, 0},
+    {"kcuf1", kScanRight, 0}, {"khome", kScanHome, 0}, {"kend", kScanEnd, 0},
+    {"kpp", kScanPageUp, 0}, {"knp", kScanPageDown, 0}, {"kich1", kScanInsert, 0},
+    {"kdch1", kScanDelete, 0}, {"kcbt", kScanShiftTab, 0},
     // The keypad's corners, and the names some terminals give Home and End.
-    {"ka1", 71, 0},   {"ka3", 73, 0},   {"kc1", 79, 0},   {"kc3", 81, 0},
-    {"kfnd", 71, 0},  {"kslt", 79, 0},
+    {"ka1", kScanHome, 0}, {"ka3", kScanPageUp, 0}, {"kc1", kScanEnd, 0},
+    {"kc3", kScanPageDown, 0}, {"kfnd", kScanHome, 0}, {"kslt", kScanEnd, 0},
     // Shifted keys: the PC gives the plain scan code.
-    {"kri", 72, 0},   {"kind", 80, 0},  {"kLFT", 75, 0},  {"kRIT", 77, 0},
-    {"kHOM", 71, 0},  {"kEND", 79, 0},  {"kIC", 82, 0},   {"kDC", 83, 0},
-    {"kPRV", 73, 0},  {"kNXT", 81, 0},
+    {"kri", kScanUp, 0}, {"kind", kScanDown, 0}, {"kLFT", kScanLeft, 0},
+    {"kRIT", kScanRight, 0}, {"kHOM", kScanHome, 0}, {"kEND", kScanEnd, 0},
+    {"kIC", kScanInsert, 0}, {"kDC", kScanDelete, 0}, {"kPRV", kScanPageUp, 0},
+    {"kNXT", kScanPageDown, 0},
     // Ctrl and Alt forms of the cursor and editing keys.
-    {"kUP5", 141, 0}, {"kDN5", 145, 0}, {"kRIT5", 116, 0}, {"kLFT5", 115, 0}, {"kHOM5", 119, 0},
-    {"kEND5", 117, 0}, {"kIC5", 146, 0}, {"kDC5", 147, 0}, {"kPRV5", 132, 0}, {"kNXT5", 118, 0},
-    {"kUP3", 152, 0}, {"kDN3", 160, 0}, {"kRIT3", 157, 0}, {"kLFT3", 155, 0}, {"kHOM3", 151, 0},
-    {"kEND3", 159, 0}, {"kIC3", 162, 0}, {"kDC3", 163, 0}, {"kPRV3", 153, 0}, {"kNXT3", 161, 0},
+    {"kUP5", kScanCtrlUp, 0}, {"kDN5", kScanCtrlDown, 0}, {"kRIT5", kScanCtrlRight, 0},
+    {"kLFT5", kScanCtrlLeft, 0}, {"kHOM5", kScanCtrlHome, 0}, {"kEND5", kScanCtrlEnd, 0},
+    {"kIC5", kScanCtrlInsert, 0}, {"kDC5", kScanCtrlDelete, 0}, {"kPRV5", kScanCtrlPageUp, 0},
+    {"kNXT5", kScanCtrlPageDown, 0},
+    {"kUP3", kScanAltUp, 0}, {"kDN3", kScanAltDown, 0}, {"kRIT3", kScanAltRight, 0},
+    {"kLFT3", kScanAltLeft, 0}, {"kHOM3", kScanAltHome, 0}, {"kEND3", kScanAltEnd, 0},
+    {"kIC3", kScanAltInsert, 0}, {"kDC3", kScanAltDelete, 0}, {"kPRV3", kScanAltPageUp, 0},
+    {"kNXT3", kScanAltPageDown, 0},
     // Keys with a character.
-    {"kent", 0, 13},  {"kbs", 0, 8},
+    {"kent", 0, 13}, {"kbs", 0, 8},
 };
 
 // A well-formed control sequence at the start of `bytes` (which starts with
@@ -257,7 +271,7 @@ std::vector<KeySequence> KeyDecoderSequences() {
     out.push_back({Escape(std::string("O") + rxvt_letters[i]), kForms[rxvt_keys[i]].ctrl});
     out.push_back({Escape(std::string("[") + rxvt_letters[i]), kForms[rxvt_keys[i]].shift});
   }
-  out.push_back({Escape("[Z"), 15});  // Shift-Tab
+  out.push_back({Escape("[Z"), kScanShiftTab});
   // The application keypad: Enter, digits and operators as their characters.
   out.push_back({Escape("OM"), 0, 13});
   const char keypad[] = "pqrstuvwxyjklmnoX";
@@ -274,7 +288,7 @@ bool KeyFromCharacter(uint32_t value, Key& key) {
     return true;
   }
   if (value == 0) {
-    key = Key{0, 3};  // Ctrl-@, as the PC gives it
+    key = Key{0, kScanCtrlAt};  // as the PC gives it
     return true;
   }
   if (value < 128) {

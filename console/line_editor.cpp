@@ -200,10 +200,10 @@ std::string EditLine(Console& c, int column, int row, int limit, const std::stri
   }
 
   for (;;) {
-    uint8_t code = ReadKey(c);
+    uint8_t code = WaitKey(c);
     if (code == kEnter) return f.text;
     if (code == 0) {
-      ExtendedKey(c, f, ReadKey(c));
+      ExtendedKey(c, f, WaitKey(c));
     } else if (code == kBackspace) {
       if (Length(f) > 0 && f.position > 1) Backspace(c, f);
     } else if (code == kEscape) {

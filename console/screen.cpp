@@ -25,7 +25,7 @@ void LineFeed(Screen& s) {
 }  // namespace
 
 void ScreenReset(Screen& s) {
-  s.attribute = 0x07;
+  s.attribute = kDefaultAttribute;
   s.changes = 0;
   ScreenClear(s);
 }
@@ -108,8 +108,8 @@ std::string ScreenAttributes(const Screen& s) {
   for (int r = 1; r <= kScreenRows; ++r) {
     const uint8_t* attributes = ScreenRowAttrs(s, r);
     for (int c = 0; c < kScreenColumns; ++c) {
-      out += kHex[attributes[c] >> 4];
-      out += kHex[attributes[c] & 15];
+      out += kHex[attributes[c] >> kBackgroundShift];  // background and blink
+      out += kHex[AttributeForeground(attributes[c])];
     }
     out += '\n';
   }

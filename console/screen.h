@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "support/pc_colours.h"
+
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
-// Attribute byte: bits 0-3 foreground, bits 4-6 background, bit 7 blink.
-constexpr uint8_t kBlinkBit = 0x80;
+// Each cell has an attribute byte: its colours and blink (support/pc_colours.h).
 
 // The rows are a ring: row 1 on the screen is stored at index `top`, row 2
 // after it, wrapping round, so that a scroll moves no cells, it only blanks

@@ -1,18 +1,7 @@
-// The console on a real terminal, through ncursesw on /dev/tty.
-//
-// The 80x25 screen model stands at the top-left of the terminal. Presenting
-// copies the cells that changed since the last frame into ncurses (each code
-// page 437 code as its Unicode glyph, each attribute byte as a colour pair
-// with bold and blink), and ncurses sends the terminal only what differs.
-// Frames are rate-limited so that the speed of the program never depends on
-// the terminal: during long work a frame at most every 30 ms, for prompts and
-// boxes at most every 10 ms, and always before a key wait.
-//
-// Keys are read as bytes straight from the terminal, without blocking, and
-// turned into PC keys by the key decoder on the program's clock; they are
-// waited for with poll() on the terminal and on the signal wake-up pipe, so
-// that Ctrl-C, SIGTERM, SIGHUP and a resize are seen at once. ncurses reads
-// nothing.
+// The console on a real terminal, through ncursesw on /dev/tty: opening and
+// closing it, giving it back and taking it again around a stop (Ctrl-Z),
+// and the backend that joins the frame writer (terminal_frames.h) and the
+// input reader (terminal_input.h).
 //
 // A terminal that goes away during the run (a write fails, the line hangs
 // up while SIGHUP is ignored, as under nohup) is lost, not fatal: from then
@@ -21,13 +10,9 @@
 #include "console/terminal_backend.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -38,28 +23,13 @@
 #include <optional>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/headless_backend.h"
-#include "console/key_decoder.h"
+#include "console/terminal_frames.h"
+#include "console/terminal_input.h"
 #include "console/terminal_signals.h"
 #include "support/text.h"
 
 namespace {
-
-constexpr uint64_t kFrameGapUs = 30000;   // long work: about 33 frames a second
-constexpr uint64_t kPromptGapUs = 10000;  // boxes and prompts: seen at once
-constexpr const char* kSizeNotice = "Please make this terminal at least 80 columns by 25 rows.";
-
-// PC colour index (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
-// 6 brown, 7 light grey) to the curses colour of the same look.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-uint64_t NowUs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
-}
 
 // A terminfo string, or empty when the terminal has none.
 std::string Capability(const char* name) {
@@ -113,43 +83,23 @@ class TerminalBackend : public ConsoleBackend {
   void SetMode(int mode) override;
 
  private:
-  void SetUpColours();
-  void StartDecoder();
   std::string RestoreText() const;
   void Resume();
   void Restore();
   void Lose();
   void TakeContinue();
   void Flush(const Screen& screen, bool check_errors);
-  void DrawCells(const Screen& screen);
-  void DrawSizeNotice();
-  void TakeResize();
   bool TerminalHungUp() const;
   void HangUp();
-  void Drain();
-  int ReadOne(Key& key);
-  void Block();
 
   FILE* tty_;
   int fd_;
   SCREEN* screen_;
   termios saved_;
-  bool active_ = false;   // ncurses owns the terminal
-  bool lost_ = false;     // the terminal went away: nothing is drawn any more
-  bool pending_ = false;  // a frame was put off by the rate limit
-  bool resize_pending_ = false;
-  bool too_small_ = false;  // the size notice stands in place of the screen
-  bool front_valid_ = false;
-  const Screen* pending_screen_ = nullptr;
-  uint64_t last_flush_us_ = 0;
-  uint64_t shown_changes_ = ~0ull;
-  int shown_column_ = 0;
-  int shown_row_ = 0;
-  attr_t cell_attrs_[256] = {};
-  short cell_pairs_[256] = {};
-  uint8_t front_chars_[kScreenRows][kScreenColumns] = {};
-  uint8_t front_attrs_[kScreenRows][kScreenColumns] = {};
-  KeyDecoder decoder_;
+  bool active_ = false;  // ncurses owns the terminal
+  bool lost_ = false;    // the terminal went away: nothing is drawn any more
+  TerminalFrames frames_{};
+  TerminalInput input_{};
   std::optional<Key> waiting_;  // read by KeyWaiting, owed to the next key wait
   HeadlessBackend headless_;    // answers for the terminal once it is lost
 };
@@ -168,8 +118,8 @@ bool TerminalBackend::Start() {
   // ncurses would put off drawing while keys wait to be read; a person
   // typing ahead must still see the picture grow.
   typeahead(-1);
-  SetUpColours();
-  StartDecoder();
+  TerminalFramesStart(frames_, fd_);
+  TerminalInputStart(input_, fd_, Capability);
   curs_set(1);
 
   // Ctrl-C must raise SIGINT even while the program reads no keys, so ISIG
@@ -198,64 +148,6 @@ bool TerminalBackend::Start() {
   return true;
 }
 
-// One colour pair per attribute byte. With 16 colours and room for 128 pairs
-// each foreground has its own colour; otherwise the bright foregrounds 8..15
-// are the dark ones drawn bold. Pair 0 stands for the terminal's default
-// colours, so it is used only where the terminal has no pair to spare: then
-// light grey on black, the PC's own default, takes it.
-void TerminalBackend::SetUpColours() {
-  bool colour = has_colors() && start_color() == OK;
-  bool sixteen = colour && COLORS >= 16 && COLOR_PAIRS >= 129;
-  bool spare_pairs = colour && COLOR_PAIRS >= 65;
-  if (sixteen) {
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-        init_pair(static_cast<short>(bg * 16 + fg + 1), curses_fg, kCursesColour[bg]);
-      }
-    }
-  } else if (colour) {
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 8; ++fg) {
-        int k = bg * 8 + fg;
-        int pair = spare_pairs ? k + 1 : (k == 7 ? 0 : (k == 0 ? 7 : k));
-        if (pair > 0) init_pair(static_cast<short>(pair), kCursesColour[fg], kCursesColour[bg]);
-      }
-    }
-  }
-  for (int a = 0; a < 256; ++a) {
-    int fg = a & 15;
-    int bg = (a >> 4) & 7;
-    attr_t attrs = (a & kBlinkBit) ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    if (sixteen) {
-      pair = static_cast<short>(bg * 16 + fg + 1);
-    } else {
-      if (fg & 8) attrs |= A_BOLD;
-      if (colour) {
-        int k = bg * 8 + (fg & 7);
-        pair = static_cast<short>(spare_pairs ? k + 1 : (k == 7 ? 0 : (k == 0 ? 7 : k)));
-      } else if (bg != 0) {
-        attrs |= A_REVERSE;
-      }
-    }
-    cell_attrs_[a] = attrs;
-    cell_pairs_[a] = pair;
-  }
-}
-
-// The key decoder reads the usual sequences of xterm-like terminals, the
-// Linux console and rxvt, and the key strings of the terminal's own
-// description, which win where the two differ.
-void TerminalBackend::StartDecoder() {
-  std::vector<KeySequence> table = KeyDecoderSequences();
-  for (const KeyCapability& k : KeyDecoderCapabilities()) {
-    std::string text = Capability(k.name);
-    if (!text.empty()) table.push_back({text, k.scan, k.code});
-  }
-  KeyDecoderStart(decoder_, table, KeyDecoderEscapeDelay(std::getenv("ESCDELAY")));
-}
-
 // What a crash writes to leave the program's screen: colours and attributes
 // reset, cursor shown, keypad back to normal, the shell's screen back. It
 // starts with CAN, which ends an escape sequence the program may have been
@@ -282,8 +174,7 @@ void TerminalBackend::SetMode(int mode) {
 void TerminalBackend::Resume() {
   if (active_ || lost_) return;
   reset_prog_mode();
-  clearok(curscr, TRUE);
-  front_valid_ = false;
+  TerminalFramesRedrawAll(frames_);
   active_ = true;
   TerminalSignalsSetActive(true);
 }
@@ -295,8 +186,10 @@ void TerminalBackend::Resume() {
 void TerminalBackend::Restore() {
   if (!active_) return;
   TerminalSignalsGuardRestore(true);
-  if (pending_ && pending_screen_ != nullptr && !lost_) Flush(*pending_screen_, false);
-  pending_ = false;
+  if (frames_.pending && frames_.pending_screen != nullptr && !lost_) {
+    Flush(*frames_.pending_screen, false);
+  }
+  frames_.pending = false;
   endwin();
   tcsetattr(fd_, TCSADRAIN, &saved_);
   // Active up to here, so that a signal during the restore still restores.
@@ -323,99 +216,22 @@ void TerminalBackend::TakeContinue() {
     std::string text = Capability(name);
     if (!text.empty()) putp(text.c_str());
   }
-  clearok(curscr, TRUE);
-  front_valid_ = false;
-  pending_ = true;
+  TerminalFramesRedrawAll(frames_);
+  frames_.pending = true;
 }
 
 void TerminalBackend::Present(const Screen& screen, bool now) {
   if (lost_) return;
   Resume();
   TakeContinue();
-  pending_screen_ = &screen;
-  if (TerminalSignalsTakeResize()) resize_pending_ = true;
-  if (!resize_pending_ && !pending_ && screen.changes == shown_changes_ &&
-      screen.column == shown_column_ && screen.row == shown_row_) {
-    return;
-  }
-  if (NowUs() - last_flush_us_ < (now ? kPromptGapUs : kFrameGapUs)) {
-    pending_ = true;
-    return;
-  }
-  Flush(screen, true);
+  if (TerminalFrameDue(frames_, screen, now)) Flush(screen, true);
 }
 
-void TerminalBackend::TakeResize() {
-  if (TerminalSignalsTakeResize()) resize_pending_ = true;
-  if (!resize_pending_) return;
-  resize_pending_ = false;
-  winsize size;
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
-  }
-  erase();
-  clearok(curscr, TRUE);
-  front_valid_ = false;
-}
-
-// Shows the model: changed cells into ncurses, the cursor where the model
-// has it, then one update of the terminal. With `check_errors`, a terminal
-// that cannot be written to any more is lost.
+// One frame; with `check_errors`, a terminal that cannot be written to any
+// more is lost.
 void TerminalBackend::Flush(const Screen& screen, bool check_errors) {
-  // Frames are spaced from start to start, so a slow terminal does not
-  // bring the frame rate below the gap's.
-  last_flush_us_ = NowUs();
-  TakeResize();
-  too_small_ = getmaxy(stdscr) < kScreenRows || getmaxx(stdscr) < kScreenColumns;
-  if (too_small_) {
-    DrawSizeNotice();
-  } else {
-    DrawCells(screen);
-  }
-  bool written = doupdate() != ERR;
-  pending_ = false;
-  shown_changes_ = screen.changes;
-  shown_column_ = screen.column;
-  shown_row_ = screen.row;
+  bool written = TerminalFrameWrite(frames_, screen);
   if (check_errors && (!written || TerminalHungUp())) Lose();
-}
-
-void TerminalBackend::DrawCells(const Screen& screen) {
-  if (!front_valid_) erase();
-  for (int r = 0; r < kScreenRows; ++r) {
-    const uint8_t* chars = ScreenRowChars(screen, r + 1);
-    const uint8_t* attrs = ScreenRowAttrs(screen, r + 1);
-    if (front_valid_ && std::memcmp(front_chars_[r], chars, kScreenColumns) == 0 &&
-        std::memcmp(front_attrs_[r], attrs, kScreenColumns) == 0) {
-      continue;
-    }
-    for (int c = 0; c < kScreenColumns; ++c) {
-      uint8_t code = chars[c];
-      uint8_t attribute = attrs[c];
-      if (front_valid_ && front_chars_[r][c] == code && front_attrs_[r][c] == attribute) continue;
-      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437CodePoint(code)), 0};
-      cchar_t cell;
-      setcchar(&cell, glyph, cell_attrs_[attribute], cell_pairs_[attribute], nullptr);
-      mvwadd_wch(stdscr, r, c, &cell);
-      front_chars_[r][c] = code;
-      front_attrs_[r][c] = attribute;
-    }
-  }
-  front_valid_ = true;
-  curs_set(1);
-  wmove(stdscr, screen.row - 1, screen.column - 1);
-  wnoutrefresh(stdscr);
-}
-
-// The terminal is too small for the 80x25 screen: one line says so until a
-// resize makes room; then everything is drawn again.
-void TerminalBackend::DrawSizeNotice() {
-  erase();
-  attrset(A_NORMAL);
-  mvwaddnstr(stdscr, 0, 0, kSizeNotice, getmaxx(stdscr));
-  curs_set(0);
-  front_valid_ = false;
-  wnoutrefresh(stdscr);
 }
 
 bool TerminalBackend::TerminalHungUp() const {
@@ -429,47 +245,14 @@ void TerminalBackend::HangUp() {
   Lose();
   struct sigaction action;
   if (sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
-  if (g_console_break <= 128) g_console_break = 128 + SIGHUP;
+  if (!ConsoleBreakEnds(g_console_break)) g_console_break = ConsoleBreakForSignal(SIGHUP);
 }
 
-// Hands every byte the terminal holds to the decoder, without waiting.
-void TerminalBackend::Drain() {
-  for (;;) {
-    pollfd p = {fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return;
-    uint8_t bytes[256];
-    ssize_t n = read(fd_, bytes, sizeof bytes);
-    if (n <= 0) return;  // an end of the terminal is seen by Block
-    KeyDecoderFeed(decoder_, bytes, static_cast<size_t>(n), NowUs() / 1000u);
-  }
-}
-
-// Reads one key without waiting: 1 with a key, 0 when none can be told yet.
-int TerminalBackend::ReadOne(Key& key) {
-  Drain();
-  return KeyDecoderNext(decoder_, NowUs() / 1000u, key) ? 1 : 0;
-}
-
-// Sleeps until the terminal has input, a signal wakes the program, or bytes
-// held by the decoder (a lone Esc, say) are due to be taken as they stand.
-void TerminalBackend::Block() {
-  pollfd p[2] = {{fd_, POLLIN, 0}, {TerminalSignalsWakeFd(), POLLIN, 0}};
-  int timeout = KeyDecoderWait(decoder_, NowUs() / 1000u);
-  if (poll(p, 2, timeout) <= 0) return;
-  if (p[1].revents != 0) TerminalSignalsDrainWake();
-  if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    HangUp();
-    return;
-  }
-  // A terminal that reports input but holds none has reached its end.
-  int waiting = 0;
-  if ((p[0].revents & POLLIN) && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0) HangUp();
-}
-
+// Frames are always shown before a key wait.
 Key TerminalBackend::WaitForKey(const Screen& screen) {
   if (lost_) return headless_.WaitForKey(screen);
   Resume();
-  pending_screen_ = &screen;
+  frames_.pending_screen = &screen;
   for (;;) {
     if (waiting_) {
       Key key = *waiting_;
@@ -477,16 +260,16 @@ Key TerminalBackend::WaitForKey(const Screen& screen) {
       return key;
     }
     // The console acts on Ctrl-C and end signals as soon as this returns.
-    if (g_console_break) return Key{3, 0};
+    if (g_console_break != kConsoleBreakNone) return Key{3, 0};
     TakeContinue();
     Flush(screen, true);
     if (lost_) return headless_.WaitForKey(screen);
     Key key;
-    int read = ReadOne(key);
+    bool read = TerminalInputRead(input_, key);
     // Under the size notice nobody sees what a key would do: every key but
     // Ctrl-C (a signal, seen above) is dropped.
-    if (read > 0 && !too_small_) return key;
-    if (read == 0) Block();
+    if (read && !frames_.too_small) return key;
+    if (!read && TerminalInputWaitHungUp(input_)) HangUp();
   }
 }
 
@@ -495,15 +278,14 @@ bool TerminalBackend::KeyWaiting() {
   if (waiting_) return true;
   if (lost_ || !active_) return false;
   TakeContinue();
-  if (pending_ && pending_screen_ != nullptr && NowUs() - last_flush_us_ >= kPromptGapUs) {
-    Flush(*pending_screen_, true);
+  if (TerminalFrameOwedNow(frames_)) {
+    Flush(*frames_.pending_screen, true);
     if (lost_) return false;
   }
   for (;;) {
     Key key;
-    int read = ReadOne(key);
-    if (read == 0) return false;
-    if (read > 0 && !too_small_) {
+    if (!TerminalInputRead(input_, key)) return false;
+    if (!frames_.too_small) {
       waiting_ = key;
       return true;
     }
@@ -512,8 +294,7 @@ bool TerminalBackend::KeyWaiting() {
 
 void TerminalBackend::DropKeys() {
   waiting_.reset();
-  KeyDecoderClear(decoder_);
-  if (active_ && !lost_) tcflush(fd_, TCIFLUSH);
+  TerminalInputDrop(input_, active_ && !lost_);
 }
 
 void TerminalBackend::Bell() {

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/monotonic_clock.h"
 #include "support/shutdown.h"
 
 namespace {
@@ -65,19 +65,18 @@ void SetWatchdog() {
   alarm(kWatchdogSeconds);
 }
 
-// Writes what the terminal takes at once, and no more: a terminal that has
-// stopped reading must not hold up a restore.
 // How long a restore waits for a busy terminal to take its text.
 constexpr long kRestoreWaitMs = 1000;
 
+// Writes what the terminal takes at once, and no more: a terminal that has
+// stopped reading must not hold up a restore.
 void WriteWithoutWaiting(const char* text, size_t length, long wait_ms = kRestoreWaitMs) {
   // The terminal may be slow to take output (a busy emulator still reading
   // the picture's rows): the text goes out as room comes, for at most
   // `wait_ms`, and never blocks beyond that.
   int flags = fcntl(g_fd, F_GETFL);
   if (flags >= 0) fcntl(g_fd, F_SETFL, flags | O_NONBLOCK);
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const uint64_t start_us = MonotonicMicroseconds();
   while (length > 0) {
     ssize_t written = write(g_fd, text, length);
     if (written > 0) {
@@ -87,9 +86,7 @@ void WriteWithoutWaiting(const char* text, size_t length, long wait_ms = kRestor
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long spent_ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const long spent_ms = static_cast<long>((MonotonicMicroseconds() - start_us) / 1000);
     const long left_ms = wait_ms - spent_ms;
     if (left_ms <= 0) break;
     pollfd room = {g_fd, POLLOUT, 0};
@@ -128,8 +125,8 @@ void GiveUpTerminal() {
 void DieBy(int signal_number) { RaiseByDefault(signal_number); }
 
 void OnInterrupt(int) {
-  if (g_console_break == 0) {
-    g_console_break = 1;
+  if (g_console_break == kConsoleBreakNone) {
+    g_console_break = kConsoleBreakCtrlC;
     // Blocked opening or reading a pipe that never delivers, the program
     // reads no flag: the watchdog then ends it as Ctrl-Break would.
     if (!g_ending) SetWatchdog();
@@ -139,7 +136,7 @@ void OnInterrupt(int) {
 
 void OnEnd(int signal_number) {
   // An end outranks Ctrl-Break; the first end signal decides the status.
-  if (g_console_break <= 128) g_console_break = 128 + signal_number;
+  if (!ConsoleBreakEnds(g_console_break)) g_console_break = ConsoleBreakForSignal(signal_number);
   if (!g_ending) {
     g_ending = signal_number;
     SetWatchdog();
@@ -212,11 +209,11 @@ void OnWatchdog(int signal_number) {
     return;
   }
   // A Ctrl-Break nobody has taken up yet.
-  if (g_console_break != 1 || g_restoring) return;
+  if (g_console_break != kConsoleBreakCtrlC || g_restoring) return;
   bool had_terminal = g_active;
   RestoreNow();
   if (had_terminal) WriteWithoutWaiting("^C\r\n", 4);
-  _exit(255);
+  _exit(kCtrlBreakStatus);
 }
 
 void Replace(int signal_number, void (*handler)(int), int flags) {
@@ -313,7 +310,7 @@ void TerminalSignalsGuardRestore(bool on) {
   }
   g_restoring = 0;
   // Kept while an end or a Ctrl-C still waits to be acted on.
-  if (g_armed && !g_ending && g_console_break == 0) {
+  if (g_armed && !g_ending && g_console_break == kConsoleBreakNone) {
     alarm(0);
     g_armed = 0;
   }

@@ -2,8 +2,10 @@
 //
 // Handlers only set flags and wake the key wait; the console acts on the
 // flags at its next write or key read:
-// - SIGINT (Ctrl-C, the PC's Ctrl-Break) sets g_console_break to 1;
-// - SIGTERM and SIGHUP set g_console_break to 128 + the signal number; the
+// - SIGINT (Ctrl-C, the PC's Ctrl-Break) sets g_console_break to
+//   kConsoleBreakCtrlC, unless a break already waits;
+// - SIGTERM and SIGHUP set g_console_break to ConsoleBreakForSignal of
+//   their number (the first of them decides, over a Ctrl-C); the
 //   console then ends the program, which gives the terminal back and dies by
 //   that signal. Should the program not get there within two seconds
 //   (blocked reading a pipe, or writing to a terminal that takes no more

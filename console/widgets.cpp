@@ -20,8 +20,8 @@ std::string ShortenStart(const std::string& text, size_t length) {
 
 void GetColors(const Console& c, uint8_t& background, uint8_t& foreground) {
   uint8_t attribute = CurrentAttribute(c);
-  background = (attribute >> 4) & 7;
-  foreground = static_cast<uint8_t>((attribute & 15) | (attribute & kBlinkBit));
+  background = static_cast<uint8_t>(AttributeBackground(attribute));
+  foreground = static_cast<uint8_t>(AttributeForeground(attribute) | (attribute & kBlinkBit));
 }
 
 void SetColors(Console& c, uint8_t background, uint8_t foreground) {
@@ -42,8 +42,6 @@ void WriteGlyphs(Console& c, const std::string& text) {
                     static_cast<int>(text.size()));
   ConsoleShow(c);
 }
-
-uint8_t WaitKey(Console& c) { return ReadKey(c); }
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The small drawing vocabulary every screen is built from: colours, a text
-// at the cursor, a key wait, the double-line box, a message centred in a box
+// at the cursor, the double-line box, a message centred in a box
 // and the red error box. Each returns with the colours it found.
 #pragma once
 
@@ -21,10 +21,6 @@ void WriteText(Console& console, const std::string& text);
 // user typed) at the cursor, every byte as its code page 437 glyph in the
 // current colours, and makes it visible: no byte of it acts as a control.
 void WriteGlyphs(Console& console, const std::string& text);
-
-// One key code; a key without a character gives 0 and leaves its scan code
-// for the next read.
-uint8_t WaitKey(Console& console);
 
 // A filled double-line box over columns x..x+w and rows y..y+h.
 void DrawFrame(Console& console, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t background,
@@ -62,6 +58,9 @@ constexpr uint8_t kFrameBottomLeft = 200;   // ╚
 constexpr uint8_t kFrameBottomRight = 188;  // ╝
 constexpr uint8_t kFrameHorizontal = 205;   // ═
 constexpr uint8_t kFrameVertical = 186;     // ║
+
+// The prompt of a key wait that any key answers.
+constexpr const char* kPressAnyKey = "Press Any Key to Continue...";
 
 // The program's plain text: bright white on black.
 constexpr uint8_t kPlainBackground = 0;

@@ -103,6 +103,3 @@ inline int AnsiLineEnd(AnsiWriter& writer) { return AnsiWrite(writer, "\r\n", 2)
 
 // Writes out whatever is buffered. Returns 0 or the error code.
 int AnsiFlush(AnsiWriter& writer);
-
-// The same as AnsiFinish.
-inline int AnsiClose(AnsiWriter& writer) { return AnsiFinish(writer); }

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "support/pc_colours.h"
+
 namespace {
 
 // The most bytes a pending file line may hold. A line is split once its
@@ -114,7 +116,7 @@ int SplitLength(const RowWriter& w) {
     // dark one, when that changes the bright flag. The colours are random,
     // so this is done without a branch, which would be mispredicted half the
     // time: the 4 bytes are always stored and only kept when they count.
-    const bool bright_cell = colour > 7;
+    const bool bright_cell = ColourBright(colour);
     const uint32_t change = bright_cell ? bold_on : reset;
     std::memcpy(end, &change, 4);
     end += bright_cell != bright ? 4 : 0;
@@ -122,7 +124,7 @@ int SplitLength(const RowWriter& w) {
     // The colour escape, then the character (byte 5 of the little-endian
     // word).
     static_assert(std::endian::native == std::endian::little);
-    const uint64_t bytes = column_bytes[colour & 7] | character << 40;
+    const uint64_t bytes = column_bytes[DarkColour(colour)] | character << 40;
     std::memcpy(end, &bytes, 8);
     end += 6;
     // The split test: the line is written out when one more column could

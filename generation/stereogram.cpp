@@ -23,12 +23,12 @@
 #include "generation/row_maker.h"
 #include "generation/row_queue.h"
 #include "generation/row_writer.h"
+#include "support/pc_colours.h"
 #include "support/quiet_thread.h"
 
 void FillEscapeTable(EscapeTable& t) {
-  static const char kColourDigits[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
   for (int i = 0; i < 8; ++i) {
-    const char text[5] = {27, '[', '3', kColourDigits[i], 'm'};
+    const char text[5] = {27, '[', '3', static_cast<char>('0' + AnsiColour(i)), 'm'};
     std::memcpy(t.colour[i], text, 5);
   }
   std::memcpy(t.bold_on, "\x1b[1m", 4);

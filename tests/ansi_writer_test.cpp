@@ -54,7 +54,7 @@ std::vector<int> WriteLines(const std::string& path, const std::vector<std::stri
       statuses.push_back(AnsiWrite(*writer, line.data(), line.size()));
     }
   }
-  statuses.push_back(AnsiClose(*writer));
+  statuses.push_back(AnsiFinish(*writer));
   return statuses;
 }
 

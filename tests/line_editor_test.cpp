@@ -67,7 +67,7 @@ TEST_P(EditorKeyTable, TextCursorAndCellsWritten) {
   e.keys.Type(k.keys + kEnter);
 
   EXPECT_EQ(EditLine(e.console, 5, 3, k.limit, k.initial), k.text);
-  EXPECT_EQ(CursorColumn(e.console), k.cursor_column);
+  EXPECT_EQ(e.console.screen.column, k.cursor_column);
   EXPECT_EQ(CursorRow(e.console), 3);
   EXPECT_EQ(e.Row(3), k.row);
   EXPECT_EQ(static_cast<int>(e.screen().changes - before), k.writes);
@@ -153,7 +153,7 @@ TEST(EditLine, NothingIsWrittenOnReturn) {
   Editor e;
   e.keys.Type(kHome + kEnter);
   EditLine(e.console, 10, 2, 5, "AB");
-  EXPECT_EQ(CursorColumn(e.console), 10) << "the cursor stays where the last key left it";
+  EXPECT_EQ(e.console.screen.column, 10) << "the cursor stays where the last key left it";
   EXPECT_EQ(e.Row(2), "         AB");
 }
 
@@ -198,7 +198,7 @@ TEST(EditLine, LongTextShrinkingBackIntoTheRowIsShownFromTheFieldStart) {
   // The 54th character no longer fits with the cursor after it: the window
   // scrolls by one.
   EXPECT_EQ(Cells(e.screen(), 27, 4, 54), expected.substr(1) + " ");
-  EXPECT_EQ(CursorColumn(e.console), 80);
+  EXPECT_EQ(e.console.screen.column, 80);
   EXPECT_EQ(e.Row(5), "");
 }
 
@@ -207,7 +207,7 @@ TEST(EditLine, EscOnALongTextBlanksTheWholeWindow) {
   e.keys.Type(kEsc + "abc" + kEnter);
   EXPECT_EQ(EditLine(e.console, 27, 4, 40, std::string(70, 'L')), "abc");
   EXPECT_EQ(e.Row(4), std::string(26, ' ') + "abc");
-  EXPECT_EQ(CursorColumn(e.console), 30);
+  EXPECT_EQ(e.console.screen.column, 30);
 }
 
 TEST(EditLine, TypingPastColumn80ScrollsTheField) {
@@ -219,7 +219,7 @@ TEST(EditLine, TypingPastColumn80ScrollsTheField) {
   EXPECT_EQ(typed.column, 80);
   EXPECT_EQ(typed.row, 10);
   EXPECT_EQ(Cells(e.screen(), 70, 10, 11), "ABCDEFGHIJK");
-  EXPECT_EQ(CursorColumn(e.console), 72);
+  EXPECT_EQ(e.console.screen.column, 72);
   EXPECT_EQ(e.Row(11), "");
 }
 
@@ -232,7 +232,7 @@ TEST(EditLine, FieldOnTheBottomRowNeverScrollsTheScreen) {
   EXPECT_EQ(e.Row(24), "row 24");
   EXPECT_EQ(ScreenCharAt(e.screen(), 80, 25), ' ');
   EXPECT_EQ(Cells(e.screen(), 70, 25, 10), "LMNOPQRST ");
-  EXPECT_EQ(CursorColumn(e.console), 79);
+  EXPECT_EQ(e.console.screen.column, 79);
   EXPECT_EQ(CursorRow(e.console), 25);
 }
 

@@ -20,23 +20,23 @@ TEST_F(ConsoleFixture, ControlCharacters) {
   PutText(console, "X");
   EXPECT_EQ(ScreenRowText(screen(), 1), "aXc");  // 8 erases nothing
   PutChar(console, 13);
-  EXPECT_EQ(CursorColumn(console), 1);
+  EXPECT_EQ(console.screen.column, 1);
   PutChar(console, 8);
-  EXPECT_EQ(CursorColumn(console), 1);  // no step left of column 1
+  EXPECT_EQ(console.screen.column, 1);  // no step left of column 1
   PutChar(console, 10);
   EXPECT_EQ(CursorRow(console), 2);
-  EXPECT_EQ(CursorColumn(console), 1);
+  EXPECT_EQ(console.screen.column, 1);
   PutChar(console, 7);
   EXPECT_EQ(keys.bells(), 1);
   EXPECT_EQ(ScreenRowText(screen(), 2), "");  // the bell shows nothing
-  EXPECT_EQ(CursorColumn(console), 1);
+  EXPECT_EQ(console.screen.column, 1);
 }
 
 TEST_F(ConsoleFixture, WrapAndScroll) {
   MoveCursor(console, 79, 1);
   PutText(console, "ab");
   EXPECT_EQ(CursorRow(console), 2);
-  EXPECT_EQ(CursorColumn(console), 1);
+  EXPECT_EQ(console.screen.column, 1);
   MoveCursor(console, 1, 1);
   PutText(console, "top");
   EXPECT_EQ(ScreenRowText(screen(), 1), "top" + std::string(75, ' ') + "ab");
@@ -52,7 +52,7 @@ TEST_F(ConsoleFixture, WrapAndScroll) {
   EXPECT_EQ(ScreenRowText(screen(), 25), "");
   EXPECT_EQ(ScreenAttributeAt(screen(), 1, 25), 0x47);  // new row in the current colours
   EXPECT_EQ(CursorRow(console), 25);
-  EXPECT_EQ(CursorColumn(console), 1);
+  EXPECT_EQ(console.screen.column, 1);
   PutChar(console, 10);  // a line feed on row 25 scrolls too
   EXPECT_EQ(ScreenRowText(screen(), 23), "bottom" + std::string(73, ' ') + "!");
 }
@@ -77,26 +77,26 @@ TEST_F(ConsoleFixture, MovesOutsideTheScreenAreIgnoredAndLinesClear) {
   MoveCursor(console, 0, 3);
   MoveCursor(console, 81, 3);
   MoveCursor(console, 3, 26);
-  EXPECT_EQ(CursorColumn(console), 5);
+  EXPECT_EQ(console.screen.column, 5);
   EXPECT_EQ(CursorRow(console), 5);
   PutText(console, "hello world");
   MoveCursor(console, 10, 5);
   ClearToLineEnd(console);
   EXPECT_EQ(ScreenRowText(screen(), 5), "    hello");
-  EXPECT_EQ(CursorColumn(console), 10);
+  EXPECT_EQ(console.screen.column, 10);
   PutChar(console, 'x', 3);  // two blanks, then the character
-  PutNumber(console, -42);
-  EXPECT_EQ(ScreenRowText(screen(), 5), "    hello  x-42");
+  EXPECT_EQ(ScreenRowText(screen(), 5), "    hello  x");
 }
 
 TEST_F(ConsoleFixture, ExtendedKeysArriveAsTwoCodes) {
   keys.Type(std::string("a\0\x48" "b", 4));
-  EXPECT_EQ(ReadKey(console), 'a');
-  EXPECT_EQ(ReadKey(console), 0);
-  EXPECT_TRUE(KeyAvailable(console));
-  EXPECT_EQ(ReadKey(console), 0x48);
-  EXPECT_EQ(ReadKey(console), 'b');
-  EXPECT_FALSE(KeyAvailable(console));
+  EXPECT_EQ(WaitKey(console), 'a');
+  EXPECT_EQ(WaitKey(console), 0);
+  EXPECT_EQ(console.pending_scan, 0x48);
+  EXPECT_EQ(WaitKey(console), 0x48);
+  EXPECT_EQ(WaitKey(console), 'b');
+  EXPECT_EQ(console.pending_scan, -1);
+  EXPECT_FALSE(keys.KeyWaiting());
 }
 
 int g_stop_status = -1;
@@ -108,16 +108,16 @@ TEST_F(ConsoleFixture, CtrlBreakDropsKeysWritesCaretCAndStops) {
   console.stop = RecordStop;
   keys.Type("xyz");
   PutText(console, "ab");
-  flag = 1;
+  flag = kConsoleBreakCtrlC;
   PutChar(console, 'c');
   EXPECT_EQ(g_stop_status, 255);
   EXPECT_EQ(ScreenRowText(screen(), 1), "ab^C");
   EXPECT_EQ(CursorRow(console), 2);
-  EXPECT_FALSE(KeyAvailable(console));
+  EXPECT_FALSE(keys.KeyWaiting()) << "the keys typed ahead are dropped";
   // A break seen at a key read acts the same way.
   g_stop_status = -1;
-  flag = 1;
-  ReadKey(console);
+  flag = kConsoleBreakCtrlC;
+  WaitKey(console);
   EXPECT_EQ(g_stop_status, 255);
 }
 
@@ -127,7 +127,7 @@ TEST(CtrlBreak, EndsTheProgramWithStatus255) {
         ScriptedBackend keys;
         Console console;
         ConsoleInit(console, &keys);
-        g_console_break = 1;
+        g_console_break = kConsoleBreakCtrlC;
         PutChar(console, 'x');
       },
       ::testing::ExitedWithCode(255), "");

@@ -73,7 +73,7 @@ TEST_F(ShutdownTest, NormalEndRestoresOnceWhereTheProgramWasStarted) {
 TEST_F(ShutdownTest, CtrlCWhileWaitingForAKeyRestores) {
   EXPECT_EXIT(RunFromStart([](Console& console) {
                 g_console_break = 1;
-                ReadKey(console);
+                WaitKey(console);
               }),
               testing::ExitedWithCode(255), testing::Eq(RestoredLine()));
 }
@@ -85,7 +85,7 @@ TEST_F(ShutdownTest, EndSignalsRestoreThenEndByTheSignal) {
     EXPECT_EXIT(RunFromStart([signal_number](Console& console) {
                   signal(signal_number, [](int) {});
                   g_console_break = 128 + signal_number;
-                  ReadKey(console);
+                  WaitKey(console);
                 }),
                 testing::KilledBySignal(signal_number), testing::Eq(RestoredLine()))
         << signal_number;

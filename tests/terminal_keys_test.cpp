@@ -43,8 +43,6 @@ struct Decoder {
   }
 };
 
-bool operator==(const Key& a, const Key& b) { return a.code == b.code && a.scan == b.scan; }
-
 struct BytesCase {
   const char* name;
   std::string bytes;
@@ -252,7 +250,9 @@ TEST(KeyDecoder, TypedCharacters) {
   for (const Case& c : cases) {
     Key key{0xEE, 0xEE};
     EXPECT_EQ(KeyFromCharacter(c.code_point, key), c.gives) << c.code_point;
-    if (c.gives) EXPECT_EQ(Show({key}), Show({c.key})) << c.code_point;
+    if (c.gives) {
+      EXPECT_EQ(Show({key}), Show({c.key})) << c.code_point;
+    }
   }
 }
 

@@ -69,11 +69,11 @@ TEST_F(Widgets, MessagesAreCentred) {
     std::string row = Row(23);
     EXPECT_EQ(row, std::string(static_cast<size_t>(c.left - 1), ' ') + "║ " + text + "  ║") << c.length;
     EXPECT_EQ(CursorRow(console), 23);
-    EXPECT_EQ(CursorColumn(console), c.left + 2 + c.length);
+    EXPECT_EQ(console.screen.column, c.left + 2 + c.length);
   }
   ClearScreen(console);
   ShowMessage(console, "Selection: ", 3, 15, 22);
-  EXPECT_EQ(CursorColumn(console), 46);
+  EXPECT_EQ(console.screen.column, 46);
   EXPECT_EQ(ScreenAttributeAt(screen(), 33, 22), 0x3F);
   EXPECT_EQ(ScreenAttributeAt(screen(), 48, 24), 0x3F);
   EXPECT_EQ(ScreenAttributeAt(screen(), 49, 23), 0x07);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "support/pc_colours.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ const char* HtmlGlyph(uint8_t code) {
 
 void OpenSpan(OutputStream& out, uint8_t attribute) {
   char text[40];
-  int n = std::snprintf(text, sizeof(text), "<span class=\"f%d b%d%s\">", attribute & 15,
-                        (attribute >> 4) & 7, attribute & 0x80 ? " k" : "");
+  int n = std::snprintf(text, sizeof(text), "<span class=\"f%d b%d%s\">", AttributeForeground(attribute),
+                        AttributeBackground(attribute), AttributeBlinks(attribute) ? " k" : "");
   StreamWrite(out, text, static_cast<size_t>(n));
 }
 

@@ -6,12 +6,14 @@
 
 #include <cstring>
 
+#include "support/pc_colours.h"
+
 void PngAddRow(PngCells& cells, const uint8_t* chars, const uint8_t* attrs, int width) {
   if (++cells.rows > kPngMaxRows) return;
   if (cells.rows == 1) cells.columns = width;
   for (int x = 0; x < cells.columns; ++x) {
     cells.pairs.push_back(x < width ? chars[x] : ' ');
-    cells.pairs.push_back(x < width ? attrs[x] : 0x07);
+    cells.pairs.push_back(x < width ? attrs[x] : kDefaultAttribute);
   }
 }
 

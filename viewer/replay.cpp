@@ -5,14 +5,12 @@
 
 #include <algorithm>
 
+#include "support/pc_colours.h"
+
 namespace {
 
-// The PC colour (blue in bit 0, red in bit 2) of an ANSI colour number 0..7.
-constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 void UpdateAttribute(Replay& r) {
-  r.screen.attribute = static_cast<uint8_t>((r.blink ? kBlinkBit : 0) | (r.background << 4) |
-                                            (r.foreground + (r.bold ? 8 : 0)));
+  r.screen.attribute = MakeAttribute(r.foreground | (r.bold ? kBrightBit : 0), r.background, r.blink);
 }
 
 // Cursor one row down; on the last row the top row leaves the screen, is
@@ -59,9 +57,9 @@ void SelectGraphicRendition(Replay& r) {
     } else if (p == 5) {
       r.blink = true;
     } else if (p >= 30 && p <= 37) {
-      r.foreground = kPcColour[p - 30];
+      r.foreground = static_cast<uint8_t>(PcColour(p - 30));
     } else if (p >= 40 && p <= 47) {
-      r.background = kPcColour[p - 40];
+      r.background = static_cast<uint8_t>(PcColour(p - 40));
     }
   }
   UpdateAttribute(r);

@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "support/pc_colours.h"
 
 namespace {
-
-// The ANSI colour number (0..7) of a PC colour (0..7).
-constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Glyph {
   char bytes[4];
@@ -40,11 +38,11 @@ inline char* PutNumber(char* p, int value) {
 }
 
 inline int ForegroundCode(uint8_t attribute) {
-  int colour = attribute & 15;
-  return (colour < 8 ? 30 : 90) + kAnsiColour[colour & 7];
+  int colour = AttributeForeground(attribute);
+  return (ColourBright(colour) ? 90 : 30) + AnsiColour(colour);
 }
 
-inline int BackgroundCode(uint8_t attribute) { return 40 + kAnsiColour[(attribute >> 4) & 7]; }
+inline int BackgroundCode(uint8_t attribute) { return 40 + AnsiColour(AttributeBackground(attribute)); }
 
 // The colours of a line's first cell, from the terminal's defaults.
 char* PutFullColours(char* p, uint8_t attribute) {
@@ -52,7 +50,7 @@ char* PutFullColours(char* p, uint8_t attribute) {
   p = PutNumber(p + 4, ForegroundCode(attribute));
   *p++ = ';';
   p = PutNumber(p, BackgroundCode(attribute));
-  if (attribute & 0x80) {
+  if (AttributeBlinks(attribute)) {
     *p++ = ';';
     *p++ = '5';
   }
@@ -69,17 +67,18 @@ char* PutChangedColours(char* p, uint8_t from, uint8_t to) {
     if (!first) *p++ = ';';
     first = false;
   };
-  if ((from ^ to) & 0x0F) {
+  const uint8_t changed = from ^ to;
+  if (changed & kForegroundBits) {
     separate();
     p = PutNumber(p, ForegroundCode(to));
   }
-  if ((from ^ to) & 0x70) {
+  if (changed & kBackgroundBits) {
     separate();
     p = PutNumber(p, BackgroundCode(to));
   }
-  if ((from ^ to) & 0x80) {
+  if (changed & kBlinkBit) {
     separate();
-    if (to & 0x80) {
+    if (AttributeBlinks(to)) {
       *p++ = '5';
     } else {
       *p++ = '2';

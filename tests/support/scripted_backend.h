@@ -1,5 +1,5 @@
 // A console backend that plays a fixed script of key codes, for tests and
-// fuzzing. The script holds the codes exactly as ReadKey returns them: a key
+// fuzzing. The script holds the codes exactly as WaitKey returns them: a key
 // without a character is a 0 followed by its scan code.
 #pragma once
 
