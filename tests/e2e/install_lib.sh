@@ -8,6 +8,7 @@
 #                                      $work/make.log, shown when it fails
 #   tree_of FOLDER                     every path under FOLDER with its type
 #                                      and mode, sorted
+#   files_of FOLDER                    the regular files under FOLDER
 #   run_headless PROGRAM ARG...        PROGRAM without a terminal
 #   check_programs PREFIX_FOLDER       the installed programs from elsewhere
 #   check_manual_pages FOLDER          mandoc's lint and man -l of each page
