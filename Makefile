@@ -14,9 +14,17 @@ FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:exitcode=86:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
 
-.PHONY: all setup build test sanitize tsan run bench fuzz clean
+# `make install`: the three programs, the bundled map, the manual pages, the
+# bash completions and the documents under PREFIX (staged under DESTDIR if
+# set); `make uninstall` removes them again.
+PREFIX ?= /usr/local
+DESTDIR ?=
+PROGRAMS = zemta zemta-map zemta-view
 
-all: build
+.PHONY: all setup build programs test sanitize tsan run install uninstall package bench fuzz clean
+
+# The three programs alone, not the tests.
+all: programs
 
 setup:
 	@bash scripts/setup.sh
@@ -24,16 +32,28 @@ setup:
 $(BUILD)/build.ninja: | setup
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
+# Everything: the programs, the bench's program, the tests.
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
+
+programs: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target $(PROGRAMS)
 
 # Tests run in parallel, one per core.
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 
-test: build sanitize tsan
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
-	$(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS)
+# Three passes: the plain build, ASan+UBSan, TSan. Each is built and run
+# even when an earlier one failed; the end names the passes that failed.
+test:
+	@failed=""; \
+	$(MAKE) --no-print-directory build && \
+	  ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) || failed="$$failed plain"; \
+	$(MAKE) --no-print-directory sanitize && \
+	  $(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) || failed="$$failed ASan+UBSan"; \
+	$(MAKE) --no-print-directory tsan && \
+	  $(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) || failed="$$failed TSan"; \
+	if [ -n "$$failed" ]; then echo "make test: these passes failed:$$failed"; exit 1; fi; \
+	echo "make test: the plain, ASan+UBSan and TSan passes all passed"
 
 $(ASAN_BUILD)/build.ninja: | setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DZEMTA_SANITIZE=ON
@@ -47,10 +67,23 @@ $(TSAN_BUILD)/build.ninja: | setup
 tsan: setup $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD)
 
-# Only the program and what it needs, not the tests.
-run: setup $(BUILD)/build.ninja
-	cmake --build $(BUILD) --target zemta
-	$(BUILD)/zemta YIN_YANG.RAW
+# The programs alone, then the menu on the map copied beside zemta.
+run: programs
+	cd $(BUILD) && ./zemta YIN_YANG.RAW
+
+install: programs
+	bash scripts/installed.sh folders $(BUILD) "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# What the last `make install` from this build put there, by its manifest.
+uninstall:
+	DESTDIR="$(DESTDIR)" bash scripts/installed.sh remove $(BUILD)
+
+# A Debian package (build/zemta_VERSION_ARCH.deb) of the same files under
+# /usr; dpkg-shlibdeps (dpkg-dev) finds its dependencies.
+package: programs
+	bash scripts/setup.sh dpkg-dev
+	cpack -G DEB --config $(BUILD)/CPackConfig.cmake
 
 # The generator's table, then one table for each other program (bench/*_bench.sh).
 bench: build

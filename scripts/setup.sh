@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build and the tests need are present.
 # As root it installs what is missing with apt-get; otherwise it names them.
+# Arguments add packages that only some targets and tests need: chromium,
+# imagemagick, mandoc (the manual pages' lint), dpkg-dev (make package's
+# dependency list), clang for the fuzz build.
 set -eu
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux
           libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
