@@ -19,6 +19,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 mkdir -p "$work/build" "$work/elsewhere"
 cp "$zemta" "$work/build/zemta"
 cp "$zemta_view" "$work/build/zemta-view"
+cp "${ZEMTA_MAP:-$(dirname "$zemta")/zemta-map}" "$work/build/zemta-map"
 cp "$(dirname "$zemta")/YIN_YANG.RAW" "$work/build/"
 programs() { (cd "$work/build" && md5sum ./* | sort); }
 copied=$(programs)
@@ -26,6 +27,21 @@ copied=$(programs)
 # Runs a README command (without its "$ ") in the scratch folder, headless.
 shown() { grep -qF -- "$1" "$readme" || fail "the README no longer shows: $1"; }
 run() { (cd "$work" && timeout 60 setsid -w bash -c "$1" </dev/null); }
+
+# The quick start after its "make": a map of words, its picture and the
+# picture shown again, all in the folder the commands run in.
+quick_commands=$(sed -n '/^## Quick start/,/^## /p' "$readme" | sed -n 's/^\$ //p')
+[ "$(head -1 <<<"$quick_commands" | cut -d' ' -f1)" = make ] || fail "the quick start does not begin with make"
+[ "$(grep -c . <<<"$quick_commands")" -ge 4 ] || fail "the quick start shows too few commands"
+while IFS= read -r command; do
+  [ -n "$command" ] || continue
+  run "{ $command"$'\n'"} >>quick.out 2>>quick.err" || fail "failed: $command ($(cat "$work/quick.err"))"
+done < <(tail -n +2 <<<"$quick_commands")
+[ ! -s "$work/quick.err" ] || fail "the quick start printed errors: $(cat "$work/quick.err")"
+[ -s "$work/hi.raw" ] && [ -z "$(tr -d '0123456789\r\n' <"$work/hi.raw")" ] || fail "hi.raw is not a map of digits"
+[ -n "$(tr -d '0\r\n' <"$work/hi.raw")" ] || fail "hi.raw holds no raised letters"
+[ "$(grep -c $'\r$' "$work/hi.3d")" -ge 10 ] || fail "hi.3d is not a picture"
+[ "$(grep -c . "$work/quick.out")" -ge 10 ] || fail "zemta-view showed too little of hi.3d"
 
 # The example map: 20 lines of 60 depths, 0, 2 and 4.
 awk_command=$(sed -n '/^\$ awk/,/square.raw$/p' "$readme" | sed 's/^\$ //')
