@@ -38,7 +38,7 @@
 #include <optional>
 #include <string>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 #include "console/headless_backend.h"
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "depthmap/byte_source.h"
+#include "support/byte_source.h"
 #include "depthmap/depth_grid.h"
 #include "depthmap/image_format.h"
 #include "depthmap/map_sizing.h"

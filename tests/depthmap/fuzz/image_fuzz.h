@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "depthmap/byte_source.h"
+#include "support/byte_source.h"
 #include "depthmap/depth_grid.h"
 #include "depthmap/image_readers.h"
 

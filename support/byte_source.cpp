@@ -1,5 +1,5 @@
 // Reading an input with a look at its first bytes.
-#include "depthmap/byte_source.h"
+#include "support/byte_source.h"
 
 #include <sys/stat.h>
 
