@@ -88,10 +88,8 @@ bool ImageFileToDigitMap(const std::string& path, int view_width, int separation
   return true;
 }
 
-bool ImageStreamToDigitMap(std::FILE* rest, std::string prefix, int view_width, int separation, std::string& text,
+bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
                            std::string& error) {
-  ByteSource source;
-  ByteSourceAttach(source, rest, false, std::move(prefix));
   DepthGrid grid;
   if (!ImageToMap(source, PictureSizing(view_width, separation), grid, error)) return false;
   text = DigitMapText(grid);

@@ -13,4 +13,4 @@
 // with what was wrong with it in `reason`) or its map could not be set up.
 // A map that cannot be read at all is left to the row loop to report, as
 // before.
-int ReadPictureAsMap(DepthMapReader& reader, int view_width, int separation, std::string& reason);
+int ReadPictureAsMap(ByteSource& map, int view_width, int separation, std::string& reason);

@@ -268,12 +268,12 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   bool have_identity = DepthMapIdentity(m.input, device, inode);
   if (int status = AnsiCreate(writer->output, output_path, have_identity, device, inode); status != 0) {
     // A failed close of the map is of no consequence: it was only read.
-    DepthMapClose(m.input);
+    ByteSourceClose(m.input);
     sink.Failure(kOutputOpenFailed, output_path, status, "");
     return kGenerateFailed;
   }
   g.cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  DepthMapSetCancel(m.input, g.cancel_fd);
+  m.input.cancel_fd = g.cancel_fd;
   writer->output.cancel_fd = g.cancel_fd;
 
   // A picture given as the map is made into one first.
@@ -303,7 +303,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   const GenerateResult result = g.write_failed || g.read_failed ? kGenerateFailed
                                 : g.stopped                    ? kGenerateStopped
                                                                : kGenerateWritten;
-  DepthMapClose(m.input);
+  ByteSourceClose(m.input);
   if (g.cancel_fd >= 0) close(g.cancel_fd);
   return result;
 }

@@ -73,23 +73,23 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Every line the reader gives, after the picture check.
 std::vector<std::string> ReaderLines(const std::string& path, int view_width, int separation, int* status) {
-  auto reader = std::make_unique<DepthMapReader>();
+  ByteSource reader;
   std::vector<std::string> lines;
-  *status = DepthMapOpen(*reader, path);
+  *status = DepthMapOpen(reader, path);
   if (*status != 0) return lines;
   std::string reason;
-  *status = ReadPictureAsMap(*reader, view_width, separation, reason);
+  *status = ReadPictureAsMap(reader, view_width, separation, reason);
   if (*status == 0) {
     for (;;) {
       bool at_end = true;
-      if (DepthMapAtEnd(*reader, at_end) != 0 || at_end) break;
+      if (DepthMapAtEnd(reader, at_end) != 0 || at_end) break;
       char line[kMaxLineLength + 1];
       int length = 0;
-      DepthMapReadLine(*reader, line, length);
+      DepthMapReadLine(reader, line, length);
       lines.emplace_back(line, static_cast<size_t>(length));
     }
   }
-  DepthMapClose(*reader);
+  ByteSourceClose(reader);
   return lines;
 }
 
@@ -186,17 +186,17 @@ TEST(PictureInput, AMapOnAPipeIsNotWaitedForOnceItsFirstByteIsNoPictures) {
     EXPECT_EQ(write(fds[1], "55\r\n", 4), 4);
     close(fds[1]);
   });
-  auto reader = std::make_unique<DepthMapReader>();
-  ASSERT_EQ(DepthMapOpen(*reader, "/dev/fd/" + std::to_string(fds[0])), 0);
+  ByteSource reader;
+  ASSERT_EQ(DepthMapOpen(reader, "/dev/fd/" + std::to_string(fds[0])), 0);
   std::string reason;
-  EXPECT_EQ(ReadPictureAsMap(*reader, 79, 12, reason), 0);
+  EXPECT_EQ(ReadPictureAsMap(reader, 79, 12, reason), 0);
   EXPECT_FALSE(rest_written) << "the check waited for more than the first byte";
   char line[kMaxLineLength + 1];
   int length = 0;
-  EXPECT_EQ(DepthMapReadLine(*reader, line, length), 0);
+  EXPECT_EQ(DepthMapReadLine(reader, line, length), 0);
   EXPECT_EQ(std::string(line, static_cast<size_t>(length)), "055");
   writer.join();
-  DepthMapClose(*reader);
+  ByteSourceClose(reader);
   close(fds[0]);
 }
 
