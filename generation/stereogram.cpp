@@ -19,7 +19,7 @@
 
 #include "generation/ansi_writer.h"
 #include "generation/depth_map_reader.h"
-#include "generation/picture_input.h"
+#include "app/picture_input.h"
 #include "generation/row_maker.h"
 #include "generation/row_queue.h"
 #include "generation/row_writer.h"

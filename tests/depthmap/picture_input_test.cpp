@@ -18,7 +18,7 @@
 #include "app/picture_screen.h"
 #include "depthmap_test_support.h"
 #include "generation/depth_map_reader.h"
-#include "generation/picture_input.h"
+#include "app/picture_input.h"
 #include "image_fixtures.h"
 #include "support/ansi_viewer.h"
 #include "support/replay.h"

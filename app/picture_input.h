@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "generation/depth_map_reader.h"
+#include "support/byte_source.h"
 
 // Returns 0, or the error code when a picture could not be read whole (EIO,
 // with what was wrong with it in `reason`) or its map could not be set up.

@@ -1,5 +1,5 @@
 // Pictures told from text maps by their first bytes, and made into maps.
-#include "generation/picture_input.h"
+#include "app/picture_input.h"
 
 #include <cerrno>
 #include <string>
