@@ -1,7 +1,8 @@
 // zemta reading a picture as its input: the map its reader gets is the one
 // zemta-map writes for the same options, the picture made from it is the
-// two-step route's with the same random draws, and a text map is read as
-// before, even one that comes down a pipe a byte at a time.
+// two-step route's with the same random draws (from a file or down a pipe),
+// and a text map is read as before, even one that comes down a pipe a byte
+// at a time.
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
@@ -251,6 +252,35 @@ TEST(PictureInput, ThePictureIsTheTwoStepRoutesWithTheSameDraws) {
       EXPECT_FALSE(wrong.failure.empty());
     }
   }
+}
+
+// Down a pipe the picture is looked at and decoded on a thread of its own
+// (so that a stop can wake it); the picture is the file's all the same.
+TEST(PictureInput, APictureDownAPipeMakesThePictureTheFileMakes) {
+  const std::vector<int> draws = Draws();
+  const Input input = Pictures()[2];  // the JPEG
+  const std::string picture = ScratchDirectory() + "/" + input.name;
+  WriteBytes(picture, input.bytes);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread writer([&] {
+    for (size_t at = 0; at < input.bytes.size(); at += 100) {
+      size_t n = std::min<size_t>(100, input.bytes.size() - at);
+      EXPECT_EQ(write(fds[1], input.bytes.data() + at, n), static_cast<ssize_t>(n));
+    }
+    close(fds[1]);
+  });
+  TestProgram piped({"in", "out", "-w40", "-chello77"}, draws);
+  TestProgram from_file({"in", "out", "-w40", "-chello77"}, draws);
+  const std::string out_piped = ScratchDirectory() + "/piped.3d";
+  const std::string out_file = ScratchDirectory() + "/file.3d";
+  const GenerateResult result = GenerateStereogram(piped.program, "/dev/fd/" + std::to_string(fds[0]), out_piped);
+  writer.join();
+  close(fds[0]);
+  ASSERT_EQ(result, kGenerateWritten);
+  ASSERT_EQ(GenerateStereogram(from_file.program, picture, out_file), kGenerateWritten);
+  EXPECT_EQ(ReadBytes(out_piped), ReadBytes(out_file));
+  EXPECT_EQ(piped.random.draws(), from_file.random.draws());
 }
 
 TEST(PictureInput, TheProgramMakesThePictureFromAFileAndRefusesABrokenOne) {
