@@ -6,7 +6,9 @@
 // notice; SIGTERM wakes a key wait, and giving the terminal back restores
 // its modes exactly; a terminal that is lost leaves the backend headless,
 // and one that stops reading keeps neither the restore nor the program's
-// end waiting for more than the watchdog's two seconds.
+// end waiting for more than the watchdog's two seconds; a map that stalls
+// (a piped picture's first bytes, or nothing) ends by the program's own
+// stop, without the watchdog.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -601,13 +603,22 @@ bool WaitingToRead(pid_t pid) {
   return false;
 }
 
+// Whether the process has `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+  }
+  return false;
+}
+
 // A map that stops coming while it is read (a picture's first bytes, or
 // nothing at all, then a writer that neither writes nor closes) ends by
 // the program's own stop: SIGTERM or Ctrl-C wakes the read, no file is
 // left under the picture's name, and the watchdog, which the child cannot
 // hear, has no part in it.
 TEST(TerminalPty, AStalledMapEndsByTheStopWithoutTheWatchdog) {
-  SKIP_UNDER_THREAD_SANITIZER();
   // A PNG's signature and the start of its header chunk; a JPEG's start.
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0", 22);
   const std::string jpeg("\xff\xd8\xff\xe0\0\x10JFIF\0", 11);
@@ -622,8 +633,8 @@ TEST(TerminalPty, AStalledMapEndsByTheStopWithoutTheWatchdog) {
       {"a JPEG's first bytes, then Ctrl-C", jpeg, true},
       {"nothing at all, then SIGTERM", "", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // One case: its assertions end the case, not the test.
+  auto run = [](const Case& c) {
     TempDir dir;
     g_stalled_map = dir.File("MAP.FIFO");
     g_stalled_picture = dir.File("OUT.3D");
@@ -636,12 +647,14 @@ TEST(TerminalPty, AStalledMapEndsByTheStopWithoutTheWatchdog) {
               static_cast<ssize_t>(c.first_bytes.size()));
     PtyChild child("xterm-256color", ChildRunsTheProgramOnAStalledMap);
     ASSERT_TRUE(child.started());
-    // Waiting: the bytes taken from the FIFO, the next read waiting.
+    // Waiting: the map open, its bytes taken from the FIFO, the next read
+    // waiting.
     bool waiting = false;
     for (int i = 0; i < 200 && !waiting; ++i) {
       child.WaitForOutput("\x01", 50);
       int unread = -1;
-      waiting = ioctl(fifo, FIONREAD, &unread) == 0 && unread == 0 && WaitingToRead(child.pid());
+      waiting = HasOpen(child.pid(), g_stalled_map) && ioctl(fifo, FIONREAD, &unread) == 0 && unread == 0 &&
+                WaitingToRead(child.pid());
     }
     ASSERT_TRUE(waiting) << "the program never waited for the rest of the map";
     if (c.ctrl_c) {
@@ -659,6 +672,10 @@ TEST(TerminalPty, AStalledMapEndsByTheStopWithoutTheWatchdog) {
     }
     EXPECT_FALSE(FileExists(g_stalled_picture)) << "a picture was left behind";
     EXPECT_EQ(child.output().find("successfully saved"), std::string::npos);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run(c);
   }
 }
 
