@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "viewer/sauce.h"
+#include "sauce/sauce.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/picture_input.h"
 #include "app/program.h"
 #include "console/widgets.h"
 #include "support/directory.h"
@@ -116,6 +117,8 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   settings.row_buffer = &p.row_buffer;
   settings.random = p.random;
   settings.one_thread = p.one_thread;
+  // A picture given as the map is made into one first.
+  settings.prepare_map = ReadPictureAsMap;
   if (p.record.wanted) {
     const PictureRecord& record = p.record;
     settings.trailer = [&record](uint64_t picture_bytes, int lines) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 // One key as a PC keyboard delivers it: a character code, or code 0 and the
 // scan code of a key without a character (cursor and function keys).

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 #include "console/monotonic_clock.h"
 #include "console/terminal_signals.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 #include "console/terminal_colours.h"
 
 struct TerminalFrames {

@@ -111,10 +111,8 @@ bool ImageFileToDigitMap(const std::string& path, int view_width, int separation
   return DigitText(grid, text, error);
 }
 
-bool ImageStreamToDigitMap(std::FILE* rest, std::string prefix, int view_width, int separation, std::string& text,
+bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
                            std::string& error) {
-  ByteSource source;
-  ByteSourceAttach(source, rest, false, std::move(prefix));
   DepthGrid grid;
   if (!ImageToMap(source, PictureSizing(view_width, separation), grid, error)) return false;
   return DigitText(grid, text, error);

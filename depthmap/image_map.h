@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "depthmap/byte_source.h"
+#include "support/byte_source.h"
 #include "depthmap/depth_grid.h"
 #include "depthmap/image_format.h"
 #include "depthmap/map_sizing.h"
@@ -29,7 +29,7 @@ bool FileLooksLikeImage(const std::string& path);
 bool ImageFileToDigitMap(const std::string& path, int view_width, int separation, std::string& text,
                          std::string& error);
 
-// The same for a picture whose first bytes, `prefix`, were already read
-// from `rest` (which is read to its end, not closed).
-bool ImageStreamToDigitMap(std::FILE* rest, std::string prefix, int view_width, int separation, std::string& text,
+// The same for the picture in `source`, which is read to its end, not
+// closed (its first bytes may already be waiting, looked at).
+bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
                            std::string& error);

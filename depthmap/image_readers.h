@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "depthmap/byte_source.h"
+#include "support/byte_source.h"
 #include "depthmap/cell_accumulator.h"
 #include "depthmap/map_sizing.h"
 

@@ -18,7 +18,7 @@ class RandomSource;
 // ends at another depth than it starts leaves the next rows as they are. It
 // works on a thread of its own, so its state has cache lines of its own.
 struct alignas(64) RowMaker {
-  DepthMapReader input;  // set up by DepthMapOpen; its buffer is not cleared
+  ByteSource input;  // the depth map, set up by DepthMapOpen
   RowBuffer* row = nullptr;
   const Palette* palette = nullptr;
   const CharacterSet* set = nullptr;  // never empty

@@ -15,11 +15,11 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <semaphore>
 #include <thread>
 
 #include "generation/ansi_writer.h"
 #include "generation/depth_map_reader.h"
-#include "generation/picture_input.h"
 #include "generation/row_maker.h"
 #include "generation/row_queue.h"
 #include "generation/row_writer.h"
@@ -135,14 +135,20 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
 // chunks grow to their full size from there.
 int ChunkRows(int i) { return i < 5 ? std::min(kChunkRows, 128 << i) : kChunkRows; }
 
-// Asks both workers to stop and wakes them from a read or write that waits.
-void StopWorkers(Generation& g, RowQueue& q) {
-  q.stop.store(true, std::memory_order_release);
+// Wakes every worker from a read or write that waits: from then on they
+// give up with ECANCELED.
+void WakeWorkers(Generation& g) {
   if (g.cancel_fd >= 0) {
     const uint64_t one = 1;
     ssize_t n = write(g.cancel_fd, &one, sizeof(one));
     (void)n;
   }
+}
+
+// Asks both workers to stop and wakes them from a read or write that waits.
+void StopWorkers(Generation& g, RowQueue& q) {
+  q.stop.store(true, std::memory_order_release);
+  WakeWorkers(g);
 }
 
 // Waits for the next written chunk. While it waits, a stop asked for
@@ -238,6 +244,39 @@ void MakeWriteAndShowRows(Generation& g) {
   if (writer_thread) writing.join();
 }
 
+// The caller's look at the map before its rows. A map that may block is
+// looked at on a thread of its own while this one waits, passing on a stop
+// asked for meanwhile (Ctrl-C while a piped picture stalls, say) at once,
+// as TakeWritten does for the rows. Returns what the look returned; after a
+// stop, g.stopped is set and the result is of no account.
+int PrepareMap(Generation& g, ByteSource& map, std::string& reason) {
+  const PictureSettings& settings = g.settings;
+  if (!settings.prepare_map) return 0;
+  const int separation = g.maker.start_separation;
+  auto prepare = [&settings, &map, &reason, separation] {
+    return settings.prepare_map(map, settings.view_width, separation, reason);
+  };
+  if (!map.may_block || settings.one_thread) return prepare();
+  int status = 0;
+  std::binary_semaphore done{0};
+  std::thread looking;
+  if (!StartQuietThread(looking, "zemta-input", [&status, &done, &prepare] {
+        status = prepare();
+        done.release();
+      })) {
+    return prepare();
+  }
+  using namespace std::chrono_literals;
+  while (!done.try_acquire_for(50ms)) {
+    if (!g.stopped && g.sink.StopRequested()) {
+      g.stopped = true;
+      WakeWorkers(g);
+    }
+  }
+  looking.join();
+  return status;
+}
+
 }  // namespace
 
 GenerateResult GeneratePicture(const PictureSettings& settings, const std::string& input_path,
@@ -268,20 +307,23 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   bool have_identity = DepthMapIdentity(m.input, device, inode);
   if (int status = AnsiCreate(writer->output, output_path, have_identity, device, inode); status != 0) {
     // A failed close of the map is of no consequence: it was only read.
-    DepthMapClose(m.input);
+    ByteSourceClose(m.input);
     sink.Failure(kOutputOpenFailed, output_path, status, "");
     return kGenerateFailed;
   }
   g.cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  DepthMapSetCancel(m.input, g.cancel_fd);
+  m.input.cancel_fd = g.cancel_fd;
   writer->output.cancel_fd = g.cancel_fd;
 
-  // A picture given as the map is made into one first.
-  std::string picture_reason;
-  if (int status = ReadPictureAsMap(m.input, settings.view_width, m.start_separation, picture_reason);
-      status != 0) {
+  // The caller's look at the map first: a picture given as the map, say,
+  // is made into one.
+  std::string reason;
+  const int prepared = PrepareMap(g, m.input, reason);
+  if (g.stopped) {
+    // Stopped while the map was looked at: nothing was drawn or written.
+  } else if (prepared != 0) {
     g.read_failed = true;
-    sink.Failure(kLineReadFailed, input_path, status, picture_reason);
+    sink.Failure(kLineReadFailed, input_path, prepared, reason);
   } else {
     WriteHeader(g);
     if (!g.write_failed) MakeWriteAndShowRows(g);
@@ -303,7 +345,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   const GenerateResult result = g.write_failed || g.read_failed ? kGenerateFailed
                                 : g.stopped                    ? kGenerateStopped
                                                                : kGenerateWritten;
-  DepthMapClose(m.input);
+  ByteSourceClose(m.input);
   if (g.cancel_fd >= 0) close(g.cancel_fd);
   return result;
 }

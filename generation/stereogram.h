@@ -10,6 +10,7 @@
 #include "support/picture_geometry.h"
 
 class RandomSource;
+struct ByteSource;
 
 // One picture row; it keeps its contents between rows and between runs.
 // Column x is characters[x] in palette colour colours[x] (0 to 15): the
@@ -59,6 +60,14 @@ struct PictureSettings {
   // into the file before the file takes its name, so a file of that name
   // holds the picture with it or not at all.
   std::function<std::string(uint64_t picture_bytes, int lines)> trailer;
+  // A look at the map before its first line is read, once the map and the
+  // file are open: it may read the map's first bytes and put a text map in
+  // its place (ByteSourceUseText), made for the rows' view width and
+  // starting separation. It returns 0, or an error number with what was
+  // wrong in `reason`: the picture then fails as a line that could not be
+  // read. A map that may block is looked at on a thread of its own, so that
+  // a stop wakes a read that waits there as it wakes the row maker's.
+  std::function<int(ByteSource& map, int view_width, int separation, std::string& reason)> prepare_map;
 };
 
 // What can go wrong with a picture, each with its error number.

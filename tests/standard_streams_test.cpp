@@ -49,9 +49,9 @@ struct Pty {
 };
 
 int OpenMap(const std::string& path) {
-  auto reader = std::make_unique<DepthMapReader>();
-  int status = DepthMapOpen(*reader, path);
-  if (status == 0) DepthMapClose(*reader);
+  ByteSource reader;
+  int status = DepthMapOpen(reader, path);
+  if (status == 0) ByteSourceClose(reader);
   return status;
 }
 
@@ -91,14 +91,14 @@ TEST(StandardStreams, PipesAndFilesOnTheStandardStreamsWorkAsBefore) {
     ASSERT_EQ(pipe(pipe_in), 0);
     ASSERT_EQ(write(pipe_in[1], "0110\r\n", 6), 6);
     close(pipe_in[1]);
-    auto reader = std::make_unique<DepthMapReader>();
+    ByteSource reader;
     int opened, read_status, length = -1;
     char line[kMaxLineLength];
     {
       Replaced input(STDIN_FILENO, pipe_in[0]);
-      opened = DepthMapOpen(*reader, name);
-      read_status = opened == 0 ? DepthMapReadLine(*reader, line, length) : -1;
-      if (opened == 0) DepthMapClose(*reader);
+      opened = DepthMapOpen(reader, name);
+      read_status = opened == 0 ? DepthMapReadLine(reader, line, length) : -1;
+      if (opened == 0) ByteSourceClose(reader);
     }
     close(pipe_in[0]);
     EXPECT_EQ(opened, 0);

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 #include "app/program.h"
 #include "generation/random.h"
 #include "generation/stereogram.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 namespace {
 

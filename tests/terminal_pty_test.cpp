@@ -6,7 +6,9 @@
 // notice; SIGTERM wakes a key wait, and giving the terminal back restores
 // its modes exactly; a terminal that is lost leaves the backend headless,
 // and one that stops reading keeps neither the restore nor the program's
-// end waiting for more than the watchdog's two seconds.
+// end waiting for more than the watchdog's two seconds; a map that stalls
+// (a piped picture's first bytes, or nothing) ends by the program's own
+// stop, without the watchdog.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,16 +18,20 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/terminal_backend.h"
+#include "support/test_program.h"
 
 namespace {
 
@@ -156,6 +162,22 @@ bool SameModes(const termios& a, const termios& b) {
   _exit(7);
 }
 
+// The map and the picture of ChildRunsTheProgramOnAStalledMap, set before
+// the child is started.
+std::string g_stalled_map;
+std::string g_stalled_picture;
+
+// Runs in the child: the built program making a picture from a map that
+// stalls, with SIGALRM ignored, so that the watchdog's alarm ends nothing:
+// the program must end by its own stop, or not at all.
+[[noreturn]] void ChildRunsTheProgramOnAStalledMap(const char* term, int) {
+  setenv("TERM", term, 1);
+  signal(SIGALRM, SIG_IGN);
+  execl(ZEMTA_BINARY, ZEMTA_BINARY, g_stalled_map.c_str(), g_stalled_picture.c_str(),
+        static_cast<char*>(nullptr));
+  _exit(7);
+}
+
 class PtyChild {
  public:
   explicit PtyChild(const char* term,
@@ -275,6 +297,23 @@ class PtyChild {
   }
 
   void ForgetOutput() { screen_output_.clear(); }
+
+  // The child's wait status once it has ended, or -1 after `timeout_ms`,
+  // reading what it writes to the terminal meanwhile.
+  int WaitStatusReading(int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      WaitForOutput("\x01", 20);
+    }
+    return -1;
+  }
+
+  const std::string& output() const { return screen_output_; }
 
   int ExitStatus() {
     int status = 0;
@@ -548,6 +587,96 @@ TEST(TerminalPty, SigtermEndsTheProgramOnATerminalThatNeverReads) {
   ASSERT_NE(status, -1) << "still running 8 s after SIGTERM";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_LT(took.count(), 5000);
+}
+
+// Whether one of the process's threads waits in a read or a poll: the
+// first number of /proc/PID/task/TID/syscall (read 0, poll 7, ppoll 271).
+bool WaitingToRead(pid_t pid) {
+  std::error_code error;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream syscall(task.path() / "syscall");
+    std::string number;
+    syscall >> number;
+    if (number == "0" || number == "7" || number == "271") return true;
+  }
+  return false;
+}
+
+// Whether the process has `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+  }
+  return false;
+}
+
+// A map that stops coming while it is read (a picture's first bytes, or
+// nothing at all, then a writer that neither writes nor closes) ends by
+// the program's own stop: SIGTERM or Ctrl-C wakes the read, no file is
+// left under the picture's name, and the watchdog, which the child cannot
+// hear, has no part in it.
+TEST(TerminalPty, AStalledMapEndsByTheStopWithoutTheWatchdog) {
+  // A PNG's signature and the start of its header chunk; a JPEG's start.
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0", 22);
+  const std::string jpeg("\xff\xd8\xff\xe0\0\x10JFIF\0", 11);
+  struct Case {
+    const char* name;
+    std::string first_bytes;
+    bool ctrl_c;  // else SIGTERM
+  };
+  const Case cases[] = {
+      {"a PNG's first bytes, then SIGTERM", png, false},
+      {"a PNG's first bytes, then Ctrl-C", png, true},
+      {"a JPEG's first bytes, then Ctrl-C", jpeg, true},
+      {"nothing at all, then SIGTERM", "", false},
+  };
+  // One case: its assertions end the case, not the test.
+  auto run = [](const Case& c) {
+    TempDir dir;
+    g_stalled_map = dir.File("MAP.FIFO");
+    g_stalled_picture = dir.File("OUT.3D");
+    ASSERT_EQ(mkfifo(g_stalled_map.c_str(), 0600), 0);
+    // Opened for reading and writing, the FIFO never waits for the other
+    // end; this end is held open, so that the map never ends.
+    int fifo = open(g_stalled_map.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(write(fifo, c.first_bytes.data(), c.first_bytes.size()),
+              static_cast<ssize_t>(c.first_bytes.size()));
+    PtyChild child("xterm-256color", ChildRunsTheProgramOnAStalledMap);
+    ASSERT_TRUE(child.started());
+    // Waiting: the map open, its bytes taken from the FIFO, the next read
+    // waiting.
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting; ++i) {
+      child.WaitForOutput("\x01", 50);
+      int unread = -1;
+      waiting = HasOpen(child.pid(), g_stalled_map) && ioctl(fifo, FIONREAD, &unread) == 0 && unread == 0 &&
+                WaitingToRead(child.pid());
+    }
+    ASSERT_TRUE(waiting) << "the program never waited for the rest of the map";
+    if (c.ctrl_c) {
+      child.Send("\003");
+    } else {
+      child.Signal(SIGTERM);
+    }
+    const int status = child.WaitStatusReading(10000);
+    close(fifo);
+    ASSERT_NE(status, -1) << "still running 10 s after the stop";
+    if (c.ctrl_c) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    EXPECT_FALSE(FileExists(g_stalled_picture)) << "a picture was left behind";
+    EXPECT_EQ(child.output().find("successfully saved"), std::string::npos);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run(c);
+  }
 }
 
 }  // namespace

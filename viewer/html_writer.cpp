@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 #include "support/pc_colours.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 // Takes each row of the picture in turn: `width` characters (code page 437
 // codes) and `width` attribute bytes (bits 0-3 foreground, 4-6 background,

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 #include "support/pc_colours.h"
 
 namespace {

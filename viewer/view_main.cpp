@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 #include "support/command_options.h"
 #include "support/text.h"
 #include "viewer/html_writer.h"
 #include "viewer/output_file.h"
 #include "viewer/png_writer.h"
 #include "viewer/replay.h"
-#include "viewer/sauce.h"
+#include "sauce/sauce.h"
 #include "viewer/text_writer.h"
 
 #ifndef ZEMTA_VERSION

@@ -1,7 +1,8 @@
 // zemta reading a picture as its input: the map its reader gets is the one
 // zemta-map writes for the same options, the picture made from it is the
-// two-step route's with the same random draws, and a text map is read as
-// before, even one that comes down a pipe a byte at a time.
+// two-step route's with the same random draws (from a file or down a pipe),
+// and a text map is read as before, even one that comes down a pipe a byte
+// at a time.
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@
 #include "app/picture_screen.h"
 #include "depthmap_test_support.h"
 #include "generation/depth_map_reader.h"
-#include "generation/picture_input.h"
+#include "app/picture_input.h"
 #include "image_fixtures.h"
 #include "support/ansi_viewer.h"
 #include "support/replay.h"
@@ -74,23 +75,23 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Every line the reader gives, after the picture check.
 std::vector<std::string> ReaderLines(const std::string& path, int view_width, int separation, int* status) {
-  auto reader = std::make_unique<DepthMapReader>();
+  ByteSource reader;
   std::vector<std::string> lines;
-  *status = DepthMapOpen(*reader, path);
+  *status = DepthMapOpen(reader, path);
   if (*status != 0) return lines;
   std::string reason;
-  *status = ReadPictureAsMap(*reader, view_width, separation, reason);
+  *status = ReadPictureAsMap(reader, view_width, separation, reason);
   if (*status == 0) {
     for (;;) {
       bool at_end = true;
-      if (DepthMapAtEnd(*reader, at_end) != 0 || at_end) break;
+      if (DepthMapAtEnd(reader, at_end) != 0 || at_end) break;
       char line[kMaxLineLength + 1];
       int length = 0;
-      DepthMapReadLine(*reader, line, length);
+      DepthMapReadLine(reader, line, length);
       lines.emplace_back(line, static_cast<size_t>(length));
     }
   }
-  DepthMapClose(*reader);
+  ByteSourceClose(reader);
   return lines;
 }
 
@@ -187,17 +188,17 @@ TEST(PictureInput, AMapOnAPipeIsNotWaitedForOnceItsFirstByteIsNoPictures) {
     EXPECT_EQ(write(fds[1], "55\r\n", 4), 4);
     close(fds[1]);
   });
-  auto reader = std::make_unique<DepthMapReader>();
-  ASSERT_EQ(DepthMapOpen(*reader, "/dev/fd/" + std::to_string(fds[0])), 0);
+  ByteSource reader;
+  ASSERT_EQ(DepthMapOpen(reader, "/dev/fd/" + std::to_string(fds[0])), 0);
   std::string reason;
-  EXPECT_EQ(ReadPictureAsMap(*reader, 79, 12, reason), 0);
+  EXPECT_EQ(ReadPictureAsMap(reader, 79, 12, reason), 0);
   EXPECT_FALSE(rest_written) << "the check waited for more than the first byte";
   char line[kMaxLineLength + 1];
   int length = 0;
-  EXPECT_EQ(DepthMapReadLine(*reader, line, length), 0);
+  EXPECT_EQ(DepthMapReadLine(reader, line, length), 0);
   EXPECT_EQ(std::string(line, static_cast<size_t>(length)), "055");
   writer.join();
-  DepthMapClose(*reader);
+  ByteSourceClose(reader);
   close(fds[0]);
 }
 
@@ -252,6 +253,35 @@ TEST(PictureInput, ThePictureIsTheTwoStepRoutesWithTheSameDraws) {
       EXPECT_FALSE(wrong.failure.empty());
     }
   }
+}
+
+// Down a pipe the picture is looked at and decoded on a thread of its own
+// (so that a stop can wake it); the picture is the file's all the same.
+TEST(PictureInput, APictureDownAPipeMakesThePictureTheFileMakes) {
+  const std::vector<int> draws = Draws();
+  const Input input = Pictures()[2];  // the JPEG
+  const std::string picture = ScratchDirectory() + "/" + input.name;
+  WriteBytes(picture, input.bytes);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread writer([&] {
+    for (size_t at = 0; at < input.bytes.size(); at += 100) {
+      size_t n = std::min<size_t>(100, input.bytes.size() - at);
+      EXPECT_EQ(write(fds[1], input.bytes.data() + at, n), static_cast<ssize_t>(n));
+    }
+    close(fds[1]);
+  });
+  TestProgram piped({"in", "out", "-w40", "-chello77"}, draws);
+  TestProgram from_file({"in", "out", "-w40", "-chello77"}, draws);
+  const std::string out_piped = ScratchDirectory() + "/piped.3d";
+  const std::string out_file = ScratchDirectory() + "/file.3d";
+  const GenerateResult result = GenerateStereogram(piped.program, "/dev/fd/" + std::to_string(fds[0]), out_piped);
+  writer.join();
+  close(fds[0]);
+  ASSERT_EQ(result, kGenerateWritten);
+  ASSERT_EQ(GenerateStereogram(from_file.program, picture, out_file), kGenerateWritten);
+  EXPECT_EQ(ReadBytes(out_piped), ReadBytes(out_file));
+  EXPECT_EQ(piped.random.draws(), from_file.random.draws());
 }
 
 TEST(PictureInput, TheProgramMakesThePictureFromAFileAndRefusesABrokenOne) {

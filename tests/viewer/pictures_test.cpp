@@ -13,7 +13,7 @@
 #include <map>
 #include <thread>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 #include "support/ansi_viewer.h"
 #include "support/terminal_model.h"
 #include "support/view_test_support.h"

@@ -1,6 +1,6 @@
 // SAUCE records: the one made for a new picture, byte by byte; reading
 // records back, with and without comments; and how zemta-view uses them.
-#include "viewer/sauce.h"
+#include "sauce/sauce.h"
 
 #include <gtest/gtest.h>
 

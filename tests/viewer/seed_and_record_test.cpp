@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "support/view_test_support.h"
-#include "viewer/sauce.h"
+#include "sauce/sauce.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "viewer/sauce.h"
+#include "sauce/sauce.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

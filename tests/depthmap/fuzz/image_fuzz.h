@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "depthmap/byte_source.h"
+#include "support/byte_source.h"
 #include "depthmap/depth_grid.h"
 #include "depthmap/image_readers.h"
 
@@ -14,10 +14,8 @@ using ImageReader = bool (*)(ByteSource&, const MapSizing&, CellAccumulator&, st
 
 inline void FuzzImageReader(ImageReader read, const uint8_t* data, size_t size) {
   if (size == 0) return;
-  std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  if (file == nullptr) return;
   ByteSource source;
-  ByteSourceAttach(source, file, false);
+  if (ByteSourceUseText(source, std::string(reinterpret_cast<const char*>(data), size)) != 0) return;
   ByteSourcePeek(source);
   MapSizing sizing;
   sizing.columns = 24;
@@ -33,5 +31,5 @@ inline void FuzzImageReader(ImageReader read, const uint8_t* data, size_t size) 
   } else if (error.empty()) {
     __builtin_trap();  // every refusal gives its reason
   }
-  std::fclose(file);
+  ByteSourceClose(source);
 }

@@ -1,7 +1,7 @@
 // The pending-wrap terminal model.
 #include "terminal_model.h"
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 namespace {
 

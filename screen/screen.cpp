@@ -1,9 +1,9 @@
 // The 80x25 screen model: the editing operations on the grid.
-#include "console/screen.h"
+#include "screen/screen.h"
 
 #include <cstring>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 namespace {
 

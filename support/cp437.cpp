@@ -1,12 +1,12 @@
 // Code page 437 glyph table and its reverse look-up.
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 #include <array>
 
 namespace {
 
 constexpr char32_t kCodePoints[256] = {
-#include "console/cp437_table.inc"
+#include "support/cp437_table.inc"
 };
 
 // UTF-8 encodings of all 256 glyphs, built once.

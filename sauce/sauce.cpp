@@ -1,10 +1,10 @@
 // Reading and writing SAUCE records.
-#include "viewer/sauce.h"
+#include "sauce/sauce.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 namespace {
 
