@@ -1,6 +1,7 @@
 // Picture rows from depth-map lines.
 #include "generation/row_maker.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "generation/random.h"
@@ -40,62 +41,70 @@ void CopyColumn(RowBuffer& row, int x, int separation) {
 // A depth character's code; blanks count as "0".
 inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char>(c); }
 
-// Makes the row's cells in RowBuffer from the depth line (depths indexed
-// from 1, padded with blanks past the view width). Kept out of line: in a
-// function of its own the row loop keeps its values in registers, which it
-// does not once inlined.
-[[gnu::noinline]] void MakeRowCells(RowMaker& m, const char* depth) {
+// Draws the random strip at the row's start, columns 0 to `end` - 1: a
+// message's letters in turn, each in a palette draw, or cell draws.
+void DrawStrip(RowMaker& m, int end) {
   RowBuffer& row = *m.row;
   const CharacterSet& set = *m.set;
-  const bool custom = m.custom;
-  const int view_width = m.view_width;
-  int separation = m.start_separation;
-  int k = 1;
-  int i = 0;
-  // The depth at k - 1; the first depth step (k = 1) compares nothing, as if
-  // with itself.
-  int previous = DepthCode(depth[1]);
-  for (int x = 0; x < view_width; ++x) {
-    if (x < separation) {
-      // Random strip up to S: the depth line is not advanced.
-      const int strip_end = separation < view_width ? separation : view_width;
-      if (custom) {
-        for (; x < strip_end; ++x) {
-          row.colours[x] = static_cast<uint8_t>(PaletteDraw(m));
-          row.characters[x] = set.chars[i];
-          i = (i + 1) % set.count;
-        }
-      } else {
-        DrawCells(m, row.characters + x, row.colours + x, strip_end - x);
-        x = strip_end;
-      }
-      --x;  // the loop steps past the strip's last column
-      continue;
+  if (m.custom) {
+    for (int x = 0, i = 0; x < end; ++x) {
+      row.colours[x] = static_cast<uint8_t>(PaletteDraw(m));
+      row.characters[x] = set.chars[i];
+      i = (i + 1) % set.count;
     }
+  } else {
+    DrawCells(m, row.characters, row.colours, end);
+  }
+}
+
+// Makes the row's cells in RowBuffer from the depth line (depths indexed
+// from 1, padded with blanks past the view width). Map column k stands at
+// picture column S0 + k - 1 in every row, S0 being the run's starting
+// separation, and every depth has one separation wherever it stands:
+// S = S0 - (depth - "0"). The row starts with a random strip as wide as its
+// first depth's separation (at least one cell: a first depth of S0 or more
+// leaves one), copies at that separation carry the first depth up to
+// column S0 - 1, and from there each column copies the cell S to its left,
+// S shrinking where the surface comes nearer; where it recedes the cell is
+// fresh. Kept out of line: in a function of its own the row loop keeps its
+// values in registers, which it does not once inlined.
+[[gnu::noinline]] void MakeRowCells(RowMaker& m, const char* depth) {
+  RowBuffer& row = *m.row;
+  const int view_width = m.view_width;
+  const int start = m.start_separation;
+  // S at a depth code c is base - c.
+  const int base = start + '0';
+  const int first = DepthCode(depth[1]);
+  const int strip = std::max(base - first, 1);
+  DrawStrip(m, std::min(strip, view_width));
+  for (int x = strip; x < start && x < view_width; ++x) CopyColumn(row, x, strip);
+  int x = std::max(strip, start);
+  int k = x - start + 1;
+  // The depth at k - 1; the first map column compares nothing, as if with
+  // itself.
+  int previous = DepthCode(depth[k > 1 ? k - 1 : 1]);
+  int separation = base - previous;
+  for (; x < view_width; ++x, ++k) {
     const int current = DepthCode(depth[k]);
     const int d = previous - current;
     previous = current;
-    if (d > 0) {
+    separation = base - current;
+    if (d > 0 || x < separation) {
       // Fresh random cells where the surface recedes, one for each step S
-      // grows; only the last stays.
+      // grows; only the last stays. A separation past the row's start (a
+      // depth below "0") has nothing to copy either: one fresh cell.
       uint8_t characters[16];
       uint8_t colours[16];
-      for (int left = d; left > 0;) {
+      for (int left = d > 0 ? d : 1; left > 0;) {
         const int n = left < 16 ? left : 16;
         DrawCells(m, characters, colours, n);
         row.characters[x] = characters[n - 1];
         row.colours[x] = colours[n - 1];
         left -= n;
       }
-      separation += d;
     } else {
-      // Where the surface comes nearer S shrinks by the rise first; the
-      // update is made without a branch, as every edge of the shape would
-      // mispredict one.
-      separation += d < 0 ? d : 0;
       CopyColumn(row, x, separation);
     }
-    ++k;
   }
   m.separation = static_cast<int16_t>(separation);
 }

@@ -1,7 +1,9 @@
 // The row maker: reads the depth map line by line and makes each line's
 // picture row in RowBuffer, a random strip of S columns, then columns that
 // repeat the column S to their left, S shrinking where the surface comes
-// nearer and growing, with fresh random columns, where it recedes.
+// nearer and growing, with fresh random columns, where it recedes. Each
+// depth has one separation, S0 - (depth - "0"), wherever it stands in a
+// row, S0 being the run's starting separation.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,10 @@
 class RandomSource;
 
 // What the maker keeps: the depth map, the random source, the separation S
-// and RowBuffer. Every row starts from the run's starting S, so a row that
-// ends at another depth than it starts leaves the next rows as they are. It
-// works on a thread of its own, so its state has cache lines of its own.
+// and RowBuffer. Every row starts from the separation of its first depth,
+// so a row that ends at another depth than it starts leaves the next rows
+// as they are. It works on a thread of its own, so its state has cache
+// lines of its own.
 struct alignas(64) RowMaker {
   ByteSource input;  // the depth map, set up by DepthMapOpen
   RowBuffer* row = nullptr;
@@ -25,7 +28,7 @@ struct alignas(64) RowMaker {
   RandomSource* random = nullptr;
   bool custom = false;  // the set is a custom message, walked in order
   int view_width = 0;   // 0..80
-  int16_t start_separation = 0;  // S at the start of every row
+  int16_t start_separation = 0;  // S0: the separation of depth 0
   int16_t separation = 0;        // S at the end of the last row made
 };
 

@@ -6,7 +6,7 @@
 // same depth, the hashes are those of the first version of the program,
 // which made the rows one after the other on a single thread and carried S
 // from row to row; the other maps' hashes were taken once every row started
-// from the run's starting S.
+// from the separation its first depth gives.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -73,12 +73,12 @@ struct GoldenCase {
 
 TEST(StereogramGolden, PicturesAreAsTheyHaveAlwaysBeen) {
   const GoldenCase cases[] = {
-      {1, 1, 1, 79, 79, false, 3000, "", 0, 0x8a12b3ca7b8fec44ULL},
-      {2, 4, 5, 80, 255, true, 2500, "", 0, 0x4935e9841fb2d9dcULL},
-      {3, 14, 12, 30, 25, false, 4500, "", 0, 0x66ca478fd10242b2ULL},
-      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x4c2737a979ad128aULL},
-      {5, 12, 9, 80, 25, false, 300, "", 0, 0xebe6e8bd0bdd454aULL},
-      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0x7ccdc2bc0f9bb5c1ULL},
+      {1, 1, 1, 79, 79, false, 3000, "", 0, 0x77e36c5bd61fa384ULL},
+      {2, 4, 5, 80, 255, true, 2500, "", 0, 0xdb88dae3a2228acaULL},
+      {3, 14, 12, 30, 25, false, 4500, "", 0, 0x58991da3f922397bULL},
+      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x38b5014121d7e768ULL},
+      {5, 12, 9, 80, 25, false, 300, "", 0, 0x6b4eb8cf5edc8c53ULL},
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0x033e40074b744649ULL},
       {1, 1, 1, 79, 79, false, 3000, "", 55, 0x599f70fa5ef96c33ULL},
       {2, 4, 5, 80, 255, true, 2500, "", 56, 0x90a0c570fcc72605ULL},
       {3, 14, 12, 30, 25, false, 4500, "", 6, 0x1346ef897206e2cdULL},

@@ -1,53 +1,122 @@
-// Separation replay over a viewed picture.
+// Separation replay and depth decoding over a viewed picture.
 #include "support/replay.h"
+
+#include <algorithm>
+
+namespace {
+
+int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char>(c); }
+
+// The depth line as the generator reads it: indexed from 1, blanks past
+// its end.
+std::string PaddedDepths(const std::string& line) { return " " + line.substr(0, 255) + std::string(80, ' '); }
+
+// The separation a depth code gives.
+int SeparationOf(int code, int start, int view_width, bool cross_eyed) {
+  if (!cross_eyed) return start - (code - '0');
+  return std::min(start + (code - '0'), view_width - 1);
+}
+
+// How many cells of a level stretch must repeat the cells one separation
+// to their left before the stretch's period is read.
+constexpr int kRepeatsRead = 3;
+
+bool SameCell(const ViewedCell& a, const ViewedCell& b) { return a.colour == b.colour && a.character == b.character; }
+
+}  // namespace
 
 ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
                               const std::vector<std::string>& depth_lines, int view_width,
-                              int separation, const std::string& message) {
+                              int separation, const std::string& message, bool cross_eyed) {
   ReplayResult result;
   int s = separation;
   for (size_t r = 0; r < depth_lines.size(); ++r) {
-    s = separation;  // every row starts from the run's starting S
-    size_t row_index = static_cast<size_t>(first_row) + r;
+    const size_t row_index = static_cast<size_t>(first_row) + r;
     if (row_index >= picture.rows.size()) {
       result.failure = "picture has no row " + std::to_string(r);
       return result;
     }
     const auto& row = picture.rows[row_index];
-    std::string depth = " " + depth_lines[r].substr(0, 255) + std::string(80, ' ');
-    int k = 1;
-    int walk = 0;
+    const std::string depth = PaddedDepths(depth_lines[r]);
+    auto fail = [&](int x, const std::string& what) {
+      result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + " " + what;
+    };
+    const int strip = std::max(SeparationOf(DepthCode(depth[1]), separation, view_width, cross_eyed), 1);
+    int previous = DepthCode(depth[1]);
+    s = strip;
     for (int x = 0; x < view_width; ++x) {
       if (row[x].colour < 0) {
-        result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + " never drawn";
+        fail(x, "never drawn");
         return result;
       }
-      if (x < s) {
-        if (!message.empty()) {
-          if (row[x].character != static_cast<unsigned char>(message[walk % message.size()])) {
-            result.failure = "row " + std::to_string(r) + " strip column " + std::to_string(x) +
-                             " is not the message";
-            return result;
-          }
-          ++walk;
+      bool fresh = false;
+      if (x < strip) {
+        if (!message.empty() && row[x].character != static_cast<unsigned char>(message[x % message.size()])) {
+          fail(x, "is in the strip and not the message");
+          return result;
         }
-        continue;
+        fresh = true;
+      } else if (x >= separation) {
+        const int current = DepthCode(depth[x - separation + 1]);
+        const int d = previous - current;
+        previous = current;
+        s = SeparationOf(current, separation, view_width, cross_eyed);
+        fresh = (cross_eyed ? d < 0 : d > 0) || x < s;
       }
-      if (depth[k] == ' ') depth[k] = '0';
-      int d = k > 1 ? static_cast<unsigned char>(depth[k - 1]) - static_cast<unsigned char>(depth[k]) : 0;
-      s += d;
-      ++k;
-      if (d > 0 || s < 1) continue;  // fresh random column
+      if (x >= separation && x < strip) {
+        // The map's columns under the strip still say where the surface is.
+        previous = DepthCode(depth[x - separation + 1]);
+      }
+      if (fresh || s < 1) continue;
       ++result.copies_checked;
-      const ViewedCell& here = row[x];
-      const ViewedCell& source = row[x - s];
-      if (here.colour != source.colour || here.character != source.character) {
-        result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) +
-                         " does not repeat column " + std::to_string(x - s);
+      if (!SameCell(row[x], row[x - s])) {
+        fail(x, "does not repeat column " + std::to_string(x - s));
         return result;
       }
     }
   }
   result.final_separation = s;
+  return result;
+}
+
+DecodedDepths DecodeDepths(const ViewedPicture& picture, int first_row, const std::vector<std::string>& depth_lines,
+                           int view_width, int separation, bool cross_eyed) {
+  DecodedDepths result;
+  for (size_t r = 0; r < depth_lines.size(); ++r) {
+    const size_t row_index = static_cast<size_t>(first_row) + r;
+    if (row_index >= picture.rows.size()) {
+      result.failure = "picture has no row " + std::to_string(r);
+      return result;
+    }
+    const auto& row = picture.rows[row_index];
+    const std::string depth = PaddedDepths(depth_lines[r]);
+    // The depth at each picture column: the first depth up to column S0.
+    std::vector<int> at(static_cast<size_t>(view_width));
+    for (int x = 0; x < view_width; ++x) at[x] = DepthCode(depth[x < separation ? 1 : x - separation + 1]) - '0';
+    int begin = 0;  // where the level stretch holding x begins
+    for (int x = 0; x < view_width; ++x) {
+      if (x > 0 && at[x] != at[x - 1]) begin = x;
+      const int d = at[x];
+      if (d < 0 || d > 9) continue;
+      const int s = SeparationOf(d + '0', separation, view_width, cross_eyed);
+      if (s < 1 || x < begin + s + kRepeatsRead - 1) continue;
+      // The smallest period of the stretch up to x.
+      int found = 0;
+      for (int t = 1; t <= x - begin && found == 0; ++t) {
+        bool repeats = true;
+        for (int y = begin + t; y <= x && repeats; ++y) repeats = SameCell(row[y], row[y - t]);
+        if (repeats) found = t;
+      }
+      ++result.cells_decoded;
+      if (d > 0) ++result.raised_cells;
+      const int decoded = cross_eyed ? found - separation : separation - found;
+      if (found == 0 || decoded != d) {
+        result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + ": depth " +
+                         std::to_string(d) + " in the map, " +
+                         (found == 0 ? std::string("no repeat") : std::to_string(decoded)) + " in the picture";
+        return result;
+      }
+    }
+  }
   return result;
 }

@@ -1,0 +1,180 @@
+// What a viewer sees: pictures decoded back against their maps. Every cell
+// the generator copies repeats the cell its map's separation to the left,
+// and where the map is level the separation read off the cells alone
+// gives the map's depth, wherever the depth stands in its row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "generation/stereogram.h"
+#include "support/ansi_viewer.h"
+#include "support/replay.h"
+#include "support/test_program.h"
+
+namespace {
+
+using Map = std::vector<std::string>;
+
+// A raised plateau at depth 3 touching the left edge, over the rows
+// between background rows.
+Map Plateau() {
+  Map map(4, std::string(66, '0'));
+  for (int r = 0; r < 8; ++r) map.push_back(std::string(20, '3') + std::string(46, '0'));
+  map.insert(map.end(), 3, std::string(66, '0'));
+  return map;
+}
+
+// Depth rising by one every 11 columns, each row starting one step higher
+// than the one above: from 0 up to 9.
+Map Ramp() {
+  Map map;
+  for (int r = 0; r < 5; ++r) {
+    std::string line;
+    for (int c = 0; c < 66; ++c) line += static_cast<char>('0' + std::min(9, r + c / 11));
+    map.push_back(line);
+  }
+  return map;
+}
+
+// A dome, half a sphere: 9 at its top, 0 at its rim and in the background.
+Map Dome() {
+  Map map;
+  for (int r = 0; r < 21; ++r) {
+    std::string line;
+    for (int c = 0; c < 66; ++c) {
+      const double dx = (c - 33) / 25.0, dy = (r - 10) / 10.0;
+      const double height = 9 * std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy));
+      line += static_cast<char>('0' + static_cast<int>(std::lround(height)));
+    }
+    map.push_back(line);
+  }
+  return map;
+}
+
+Map BundledMap() {
+  const std::string text = ReadFile(std::string(ZEMTA_SOURCE_DIR) + "/data/YIN_YANG.RAW");
+  Map map;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    map.push_back(text.substr(start, end - start));
+  return map;
+}
+
+// The picture as a viewer shows it, without the header line.
+ViewedPicture MakePicture(const std::vector<std::string>& options, const Map& map, int seed) {
+  std::vector<std::string> arguments{"in", "out", "--seed", std::to_string(seed)};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  TestProgram t(arguments);
+  TempDir dir;
+  std::string text;
+  for (const std::string& line : map) text += line + "\r\n";
+  WriteFile(dir.File("map.raw"), text);
+  if (GenerateStereogram(t.program, dir.File("map.raw"), dir.File("out.3d")) != kGenerateWritten) {
+    return ViewedPicture{{}, "not written"};
+  }
+  ViewedPicture picture = ViewAnsi(ReadFile(dir.File("out.3d")));
+  if (!picture.rows.empty()) picture.rows.erase(picture.rows.begin());
+  return picture;
+}
+
+struct MapCase {
+  const char* name;
+  Map map;
+  int raised_in_view;  // the narrowest view that shows raised cells to read
+};
+
+struct SettingsCase {
+  const char* name;
+  std::vector<std::string> options;
+  int separation;  // S0
+  std::string message;
+};
+
+TEST(StereogramDepth, EveryPictureDecodesToItsMap) {
+  const MapCase maps[] = {
+      {"plateau at the left edge", Plateau(), 30},
+      {"ramp", Ramp(), 30},
+      {"dome", Dome(), 55},
+      {"bundled map", BundledMap(), 55},
+  };
+  const SettingsCase settings[] = {
+      {"default", {}, 12, ""},
+      {"message", {"-cHELLO77"}, 7, "HELLO77"},
+      {"set 12", {"-t12"}, 12, ""},
+  };
+  int seed = 1;
+  for (const MapCase& m : maps) {
+    for (const SettingsCase& s : settings) {
+      for (int width : {30, 55, 80}) {
+        SCOPED_TRACE(std::string(m.name) + ", " + s.name + ", width " + std::to_string(width));
+        std::vector<std::string> options = s.options;
+        options.push_back("-w" + std::to_string(width));
+        options.push_back("-s255");
+        const ViewedPicture picture = MakePicture(options, m.map, ++seed);
+        ASSERT_EQ(picture.error, "");
+        ASSERT_EQ(picture.rows.size(), m.map.size());
+        const ReplayResult replay = ReplaySeparation(picture, 0, m.map, width, s.separation, s.message);
+        EXPECT_EQ(replay.failure, "");
+        EXPECT_GT(replay.copies_checked, 0);
+        const DecodedDepths decoded = DecodeDepths(picture, 0, m.map, width, s.separation);
+        EXPECT_EQ(decoded.failure, "");
+        EXPECT_GT(decoded.cells_decoded, 0);
+        if (width >= m.raised_in_view) {
+          EXPECT_GT(decoded.raised_cells, 0);
+        }
+      }
+    }
+  }
+}
+
+// The decoder tells depths apart: the same picture read against its map
+// one step higher, or lower, fails.
+TEST(StereogramDepth, ThePictureOfOneMapIsNotTheDecodingOfAnother) {
+  const Map map = BundledMap();
+  const ViewedPicture picture = MakePicture({}, map, 5);
+  ASSERT_EQ(DecodeDepths(picture, 0, map, 79, 12).failure, "");
+  for (int step : {1, -1}) {
+    Map shifted = map;
+    for (std::string& line : shifted)
+      for (char& c : line) c = static_cast<char>(std::clamp(c + step, static_cast<int>('0'), static_cast<int>('9')));
+    EXPECT_NE(DecodeDepths(picture, 0, shifted, 79, 12).failure, "") << step;
+  }
+}
+
+// A depth has the same separation wherever it stands in its row: a row
+// that starts raised draws the raised part nearer than the background,
+// and a depth at the row's start is drawn as the same depth further in.
+TEST(StereogramDepth, ARowStartingRaisedIsDrawnAtItsDepth) {
+  struct Case {
+    const char* line;
+    int strip;  // the random strip's width
+  };
+  const Case cases[] = {
+      {"3333333333333333333300000000000000000000", 9},
+      {"000000000033333333333300000000003333333333333", 12},
+      {"9999999999000000000099999999990000000000", 3},
+      {"    5555555555", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Map map{c.line, c.line};
+    const ViewedPicture picture = MakePicture({"-t12"}, map, 3);
+    ASSERT_EQ(picture.rows.size(), 2u);
+    EXPECT_EQ(ReplaySeparation(picture, 0, map, 79, 12).failure, "");
+    const DecodedDepths decoded = DecodeDepths(picture, 0, map, 79, 12);
+    EXPECT_EQ(decoded.failure, "");
+    EXPECT_GT(decoded.raised_cells, 0);
+    // Left of the strip's width every cell is fresh; from there to column
+    // 11 each repeats the cell the strip's width to its left.
+    const auto& row = picture.rows[0];
+    for (int x = c.strip; x < 12; ++x) {
+      EXPECT_EQ(row[x].character, row[x - c.strip].character) << x;
+      EXPECT_EQ(row[x].colour, row[x - c.strip].colour) << x;
+    }
+  }
+}
+
+}  // namespace
