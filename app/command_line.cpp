@@ -1,6 +1,6 @@
 // The command line: two file names, then options -p -w -s -t -f -c and the
-// long options --seed, --title, --author and --group; and what it says about
-// the arguments it cannot use.
+// long options --seed, --title, --author, --group and --cross-eyed; and what
+// it says about the arguments it cannot use.
 #include "app/command_line.h"
 
 #include <cstdint>
@@ -24,6 +24,7 @@ enum class Option {
   kTitle,
   kAuthor,
   kGroup,
+  kCrossEyed,
 };
 
 // Short options are known by their first two characters in either case;
@@ -33,6 +34,7 @@ constexpr size_t kOptionValueLength = 80;
 struct Named {
   const char* name;
   Option option;
+  bool takes_value = true;  // a long option's value; a flag takes none
 };
 
 constexpr Named kShortOptions[] = {
@@ -41,12 +43,13 @@ constexpr Named kShortOptions[] = {
 };
 
 // Long options are known by their whole name, alone (the value is the next
-// argument) or followed by "=" and the value.
+// argument) or followed by "=" and the value; a flag by its name alone.
 constexpr Named kLongOptions[] = {
     {"--seed", Option::kSeed},
     {"--title", Option::kTitle},
     {"--author", Option::kAuthor},
     {"--group", Option::kGroup},
+    {"--cross-eyed", Option::kCrossEyed, false},
 };
 
 // One option as the command line gives it.
@@ -56,15 +59,15 @@ struct OptionArgument {
   std::string typed;  // as given; a long option's value apart after a blank
 };
 
-Option LongOptionNamed(const std::string& argument, bool* value_attached) {
+// The long option an argument names; `value_attached` says whether its
+// value follows "=", `takes_value` whether it has one.
+Option LongOptionNamed(const std::string& argument, bool* value_attached, bool* takes_value = nullptr) {
   for (const Named& named : kLongOptions) {
     const std::string name = named.name;
-    if (argument == name) {
-      *value_attached = false;
-      return named.option;
-    }
-    if (argument.compare(0, name.size() + 1, name + "=") == 0) {
-      *value_attached = true;
+    const bool alone = argument == name;
+    if (alone || (named.takes_value && argument.compare(0, name.size() + 1, name + "=") == 0)) {
+      *value_attached = !alone;
+      if (takes_value != nullptr) *takes_value = named.takes_value;
       return named.option;
     }
   }
@@ -86,9 +89,12 @@ OptionArgument ReadOption(int argc, const char* const* argv, int& i) {
   const std::string argument = argv[i];
   read.typed = argument;
   bool attached = false;
-  read.option = LongOptionNamed(argument, &attached);
+  bool takes_value = true;
+  read.option = LongOptionNamed(argument, &attached, &takes_value);
   if (read.option != Option::kNone) {
-    if (attached) {
+    if (!takes_value) {
+      // A flag: the next argument is an argument of its own.
+    } else if (attached) {
       read.value = argument.substr(argument.find('=') + 1);
     } else if (i + 1 < argc) {
       read.value = argv[++i];
@@ -178,6 +184,9 @@ void ApplyOption(Program& p, const OptionArgument& read) {
     case Option::kGroup:
       p.record.wanted = true;
       p.record.group = read.value;
+      break;
+    case Option::kCrossEyed:
+      p.settings.cross_eyed = true;
       break;
     case Option::kNone:
       break;

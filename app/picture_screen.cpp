@@ -113,6 +113,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   settings.palette = &p.palette;
   settings.set = &p.charset;
   settings.custom = p.settings.charset_number == kCustomCharacterSet;
+  settings.cross_eyed = p.settings.cross_eyed;
   settings.escapes = &p.escapes;
   settings.row_buffer = &p.row_buffer;
   settings.random = p.random;

@@ -84,6 +84,7 @@ std::vector<std::string> PageTwo() {
       "",
       "--seed <n> : Random seed, the same picture for the same seed and options",
       "             Max = 4294967295, Min = 0, Default = the clock",
+      "--cross-eyed : Drawn for crossed eyes, Default = for eyes looking through",
       "--title <t>, --author <a>, --group <g> : SAUCE record after the picture",
       "             Max length = 35, 20, 20 characters, Default = no record",
       "-h, --help : These pages                 --version : The version",

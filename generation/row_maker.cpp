@@ -2,6 +2,7 @@
 #include "generation/row_maker.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "generation/random.h"
@@ -61,41 +62,43 @@ void DrawStrip(RowMaker& m, int end) {
 // from 1, padded with blanks past the view width). Map column k stands at
 // picture column S0 + k - 1 in every row, S0 being the run's starting
 // separation, and every depth has one separation wherever it stands:
-// S = S0 - (depth - "0"). The row starts with a random strip as wide as its
+// S = S0 - (depth - "0"), or for crossed eyes S0 + (depth - "0") up to the
+// view width less one. The row starts with a random strip as wide as its
 // first depth's separation (at least one cell: a first depth of S0 or more
 // leaves one), copies at that separation carry the first depth up to
-// column S0 - 1, and from there each column copies the cell S to its left,
-// S shrinking where the surface comes nearer; where it recedes the cell is
-// fresh. Kept out of line: in a function of its own the row loop keeps its
-// values in registers, which it does not once inlined.
+// column S0 - 1, and from there each column copies the cell S to its left;
+// where S grows (the surface recedes, or for crossed eyes rises) the cell
+// is fresh. Kept out of line: in a function of its own the row loop keeps
+// its values in registers, which it does not once inlined.
 [[gnu::noinline]] void MakeRowCells(RowMaker& m, const char* depth) {
   RowBuffer& row = *m.row;
   const int view_width = m.view_width;
   const int start = m.start_separation;
-  // S at a depth code c is base - c.
-  const int base = start + '0';
+  // S at a depth code c is offset + sign * c, at most `widest`.
+  const int sign = m.cross_eyed ? 1 : -1;
+  const int offset = m.cross_eyed ? start - '0' : start + '0';
+  const int widest = m.cross_eyed ? view_width - 1 : INT_MAX;
   const int first = DepthCode(depth[1]);
-  const int strip = std::max(base - first, 1);
+  const int strip = std::max(std::min(offset + sign * first, widest), 1);
   DrawStrip(m, std::min(strip, view_width));
   for (int x = strip; x < start && x < view_width; ++x) CopyColumn(row, x, strip);
   int x = std::max(strip, start);
   int k = x - start + 1;
-  // The depth at k - 1; the first map column compares nothing, as if with
-  // itself.
-  int previous = DepthCode(depth[k > 1 ? k - 1 : 1]);
-  int separation = base - previous;
+  // S at the map column before k; the first map column compares nothing,
+  // as if with itself.
+  int separation = std::min(offset + sign * DepthCode(depth[k > 1 ? k - 1 : 1]), widest);
   for (; x < view_width; ++x, ++k) {
-    const int current = DepthCode(depth[k]);
-    const int d = previous - current;
-    previous = current;
-    separation = base - current;
-    if (d > 0 || x < separation) {
-      // Fresh random cells where the surface recedes, one for each step S
-      // grows; only the last stays. A separation past the row's start (a
-      // depth below "0") has nothing to copy either: one fresh cell.
+    const int next = std::min(offset + sign * DepthCode(depth[k]), widest);
+    const int growth = next - separation;
+    separation = next;
+    if (growth > 0 || x < separation) {
+      // Fresh random cells where S grows, one for each step; only the
+      // last stays. A separation reaching past the row's start (a depth
+      // below "0", or for crossed eyes a high one near the start) has
+      // nothing to copy either: one fresh cell.
       uint8_t characters[16];
       uint8_t colours[16];
-      for (int left = d > 0 ? d : 1; left > 0;) {
+      for (int left = growth > 0 ? growth : 1; left > 0;) {
         const int n = left < 16 ? left : 16;
         DrawCells(m, characters, colours, n);
         row.characters[x] = characters[n - 1];

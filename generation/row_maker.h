@@ -1,9 +1,10 @@
 // The row maker: reads the depth map line by line and makes each line's
 // picture row in RowBuffer, a random strip of S columns, then columns that
 // repeat the column S to their left, S shrinking where the surface comes
-// nearer and growing, with fresh random columns, where it recedes. Each
-// depth has one separation, S0 - (depth - "0"), wherever it stands in a
-// row, S0 being the run's starting separation.
+// nearer and growing, with fresh random columns, where it recedes (for
+// crossed eyes the other way round). Each depth has one separation,
+// S0 - (depth - "0") or for crossed eyes S0 + (depth - "0"), wherever it
+// stands in a row, S0 being the run's starting separation.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ struct alignas(64) RowMaker {
   const CharacterSet* set = nullptr;  // never empty
   RandomSource* random = nullptr;
   bool custom = false;  // the set is a custom message, walked in order
+  bool cross_eyed = false;  // S grows where the surface rises
   int view_width = 0;   // 0..80
   int16_t start_separation = 0;  // S0: the separation of depth 0
   int16_t separation = 0;        // S at the end of the last row made

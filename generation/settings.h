@@ -29,6 +29,9 @@ struct Settings {
   int16_t save_width;
   bool fusion_marks;
   int16_t charset_number;
+  // --cross-eyed: pictures for eyes that cross in front of the screen
+  // rather than look through it; the command line alone sets it.
+  bool cross_eyed = false;
 };
 
 // Stores a file name as typed and in its shown, upper-cased form.

@@ -295,6 +295,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   m.set = &set;
   m.random = settings.random;
   m.custom = settings.custom;
+  m.cross_eyed = settings.cross_eyed;
   m.view_width = writer->view_width;
   StartRowMaker(m);
   Generation g{settings, sink, m, *writer, input_path, output_path};

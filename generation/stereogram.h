@@ -50,6 +50,9 @@ struct PictureSettings {
   const Palette* palette = nullptr;
   const CharacterSet* set = nullptr;  // may be empty: blanks are drawn then
   bool custom = false;                // the set is a custom message
+  // Drawn for crossed eyes: the separation grows where the surface rises,
+  // S0 + depth, at most the view width less one.
+  bool cross_eyed = false;
   const EscapeTable* escapes = nullptr;
   RowBuffer* row_buffer = nullptr;
   RandomSource* random = nullptr;

@@ -71,6 +71,28 @@ TEST(CommandLine, Options) {
   }
 }
 
+TEST(CommandLine, CrossEyedIsAFlag) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool cross_eyed;
+    int view;
+  };
+  const Case cases[] = {
+      {{"a", "b"}, false, 79},
+      {{"a", "b", "--cross-eyed"}, true, 79},
+      {{"a", "b", "--cross-eyed", "-w60"}, true, 60},
+      {{"a", "b", "-w60", "--cross-eyed=yes"}, false, 60},
+      {{"a", "b", "--CROSS-EYED"}, false, 79},
+      {{"a", "--cross-eyed"}, false, 79},  // the output name, not an option
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    TestProgram t(c.arguments);
+    EXPECT_EQ(t.program.settings.cross_eyed, c.cross_eyed);
+    EXPECT_EQ(t.program.settings.view_width, c.view);
+  }
+}
+
 TEST(CommandLine, CustomMessageIsUpperCasedAndPaletteBuilt) {
   TestProgram t({"in", "out", "-chello", "-p6"});
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.program.charset.chars), 5), "HELLO");
@@ -131,7 +153,8 @@ TEST(CommandLine, WarnsOfEachArgumentItIgnoresOrCannotRead) {
   using Lines = std::vector<std::string>;
   const std::vector<std::pair<Lines, Lines>> table = {
       {{"in", "out", "-p3", "-W40", "-s$FF", "-t12", "-fy", "-FNO", "-fN", "-cHELLO", "-c", "--seed", "0",
-        "--seed=4294967295", "--title", "T", "--author=A", "--group", "", "-w65616", "-p 3", "-w-5", "-p100"},
+        "--seed=4294967295", "--title", "T", "--author=A", "--group", "", "-w65616", "-p 3", "-w-5", "-p100",
+        "--cross-eyed"},
        {}},
       {{"in", "out", "-x", "-w", "60", "--width=60", "--sed", "42", "-", "--", "--seedling", "out2"},
        {"ignoring '-x'", "'-w': no number; the default is used", "ignoring '60'", "ignoring '--width=60'",
@@ -153,6 +176,10 @@ TEST(CommandLine, WarnsOfEachArgumentItIgnoresOrCannotRead) {
         "ignoring '--seed=-1': not a number from 0 to 4294967295",
         "ignoring '--seed 4294967296': not a number from 0 to 4294967295",
         "ignoring '--seed': not a number from 0 to 4294967295"}},
+      // --cross-eyed is a flag: the next argument is one of its own, and
+      // a value after "=" makes an argument the program does not know.
+      {{"in", "out", "--cross-eyed", "-w60", "--cross-eyed", "yes", "--cross-eyed=yes", "--cross"},
+       {"ignoring 'yes'", "ignoring '--cross-eyed=yes'", "ignoring '--cross'"}},
       // Shown escaped.
       {{"in", "out", "-x\x1b[2J", "-w\x07"},
        {"ignoring '-x\\x1b[2J'", "'-w\\x07': not a number; the default is used"}},
@@ -175,6 +202,7 @@ TEST(CommandLine, AnOptionInPlaceOfTheOutputNameIsNoName) {
       {"-w60", true},      {"-W60", true},     {"-p", true},      {"-fy", true},      {"-Cmessage", true},
       {"-t3", true},       {"-s80", true},     {"--seed", true},  {"--seed=4", true}, {"--title=x", true},
       {"--author", true},  {"--group=", true}, {"-h", true},      {"--help", true},   {"--version", true},
+      {"--cross-eyed", true}, {"--cross-eyed=1", false}, {"--cross-eyes", false},
       {"-", false},        {"", false},        {"out.3d", false}, {"-x", false},      {"-H", false},
       {"--sed", false},    {"--seeds", false}, {"-1", false},     {"--", false},      {" -w60", false},
   };

@@ -39,14 +39,14 @@ Map Ramp() {
   return map;
 }
 
-// A dome, half a sphere: 9 at its top, 0 at its rim and in the background.
+// A dome, half a sphere: 5 at its top, 0 at its rim and in the background.
 Map Dome() {
   Map map;
   for (int r = 0; r < 21; ++r) {
     std::string line;
     for (int c = 0; c < 66; ++c) {
       const double dx = (c - 33) / 25.0, dy = (r - 10) / 10.0;
-      const double height = 9 * std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy));
+      const double height = 5 * std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy));
       line += static_cast<char>('0' + static_cast<int>(std::lround(height)));
     }
     map.push_back(line);
@@ -91,6 +91,7 @@ struct SettingsCase {
   std::vector<std::string> options;
   int separation;  // S0
   std::string message;
+  bool cross_eyed;
 };
 
 TEST(StereogramDepth, EveryPictureDecodesToItsMap) {
@@ -101,9 +102,11 @@ TEST(StereogramDepth, EveryPictureDecodesToItsMap) {
       {"bundled map", BundledMap(), 55},
   };
   const SettingsCase settings[] = {
-      {"default", {}, 12, ""},
-      {"message", {"-cHELLO77"}, 7, "HELLO77"},
-      {"set 12", {"-t12"}, 12, ""},
+      {"default", {}, 12, "", false},
+      {"cross-eyed", {"--cross-eyed"}, 12, "", true},
+      {"message", {"-cHELLO77"}, 7, "HELLO77", false},
+      {"set 12", {"-t12"}, 12, "", false},
+      {"cross-eyed, a message", {"--cross-eyed", "-cHELLO77"}, 7, "HELLO77", true},
   };
   int seed = 1;
   for (const MapCase& m : maps) {
@@ -116,10 +119,10 @@ TEST(StereogramDepth, EveryPictureDecodesToItsMap) {
         const ViewedPicture picture = MakePicture(options, m.map, ++seed);
         ASSERT_EQ(picture.error, "");
         ASSERT_EQ(picture.rows.size(), m.map.size());
-        const ReplayResult replay = ReplaySeparation(picture, 0, m.map, width, s.separation, s.message);
+        const ReplayResult replay = ReplaySeparation(picture, 0, m.map, width, s.separation, s.message, s.cross_eyed);
         EXPECT_EQ(replay.failure, "");
         EXPECT_GT(replay.copies_checked, 0);
-        const DecodedDepths decoded = DecodeDepths(picture, 0, m.map, width, s.separation);
+        const DecodedDepths decoded = DecodeDepths(picture, 0, m.map, width, s.separation, s.cross_eyed);
         EXPECT_EQ(decoded.failure, "");
         EXPECT_GT(decoded.cells_decoded, 0);
         if (width >= m.raised_in_view) {
@@ -141,6 +144,52 @@ TEST(StereogramDepth, ThePictureOfOneMapIsNotTheDecodingOfAnother) {
     for (std::string& line : shifted)
       for (char& c : line) c = static_cast<char>(std::clamp(c + step, static_cast<int>('0'), static_cast<int>('9')));
     EXPECT_NE(DecodeDepths(picture, 0, shifted, 79, 12).failure, "") << step;
+  }
+  // Crossed eyes see the other depths: each picture read the other way
+  // fails, and the crossed one reads right its own way.
+  EXPECT_NE(DecodeDepths(picture, 0, map, 79, 12, true).failure, "");
+  const ViewedPicture crossed = MakePicture({"--cross-eyed"}, map, 5);
+  EXPECT_EQ(DecodeDepths(crossed, 0, map, 79, 12, true).failure, "");
+  EXPECT_NE(DecodeDepths(crossed, 0, map, 79, 12).failure, "");
+}
+
+// Separations the map's depths would take past their bounds: a first
+// depth of S0 or more leaves a strip of one cell, copied up to column
+// S0 - 1; for crossed eyes no separation reaches the view width, so a
+// strip that would fill the row ends one column short of it and the last
+// column repeats the first.
+TEST(StereogramDepth, SeparationsPastTheirBoundsAreClamped) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string line;
+    int width;
+    int strip;
+    int copies_up_to;  // the cells from the strip up to here repeat the cell `strip` to their left
+  };
+  const Case cases[] = {
+      {{}, std::string(80, 'z'), 79, 1, 12},
+      {{"-cHELLO77"}, std::string(80, '9'), 40, 1, 7},
+      {{"--cross-eyed"}, std::string(80, 'z'), 30, 29, 30},
+      {{"--cross-eyed", "-cABCDEFGHIJKLMNOPQRST"}, std::string(80, '9'), 30, 29, 30},
+      {{"--cross-eyed"}, std::string(80, '9'), 80, 21, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 1) + " at width " + std::to_string(c.width));
+    std::vector<std::string> options = c.options;
+    options.push_back("-w" + std::to_string(c.width));
+    const ViewedPicture picture = MakePicture(options, {c.line}, 9);
+    ASSERT_EQ(picture.rows.size(), 1u);
+    const auto& row = picture.rows[0];
+    for (int x = c.strip; x < c.copies_up_to; ++x) {
+      EXPECT_EQ(row[x].character, row[x - c.strip].character) << x;
+      EXPECT_EQ(row[x].colour, row[x - c.strip].colour) << x;
+    }
+    // The strip itself repeats nothing at its own width.
+    if (c.strip > 1) {
+      int repeats = 0;
+      for (int x = 1; x < c.strip; ++x) repeats += row[x].character == row[0].character && row[x].colour == row[0].colour;
+      EXPECT_LT(repeats, c.strip - 1);
+    }
   }
 }
 

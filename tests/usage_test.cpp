@@ -80,11 +80,12 @@ TEST(ShowUsage, ShowsBothPagesAsTabled) {
   const Pause& two = keys.pauses[1];
   EXPECT_EQ(one.text, Fixture("usage_page1.txt"));
   EXPECT_EQ(two.text, Fixture("usage_page2.txt"));
-  // The cursor waits just after each prompt: row 23, then row 24.
+  // The cursor waits just after each prompt: row 23, then row 25, the
+  // last.
   EXPECT_EQ(one.column, 29);
   EXPECT_EQ(one.row, 23);
   EXPECT_EQ(two.column, 29);
-  EXPECT_EQ(two.row, 24);
+  EXPECT_EQ(two.row, 25);
   // No colour changes on either page.
   EXPECT_EQ(one.attributes, AllWhiteOnBlack());
   EXPECT_EQ(two.attributes, AllWhiteOnBlack());
@@ -160,7 +161,7 @@ TEST(ShowUsage, WithoutATerminalPrintsThePagesAsPlainText) {
   std::string printed = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(printed, FirstLines(Fixture("usage_page1.txt"), 22) +
-                         FirstLines(Fixture("usage_page2.txt"), 23));
+                         FirstLines(Fixture("usage_page2.txt"), 24));
   // The screen nobody sees is left alone.
   EXPECT_EQ(ScreenText(console.screen), std::string(kScreenRows, '\n'));
 }
@@ -190,7 +191,7 @@ std::map<std::string, std::set<std::string>> ReadmeOptions() {
   std::map<std::string, std::set<std::string>> options;
   std::string line;
   bool in_usage = false, in_table = false;
-  const std::regex name("`(--?[a-z]+)");
+  const std::regex name("`(--?[a-z][a-z-]*)");
   const std::regex range("([0-9]+)(?:\\.\\.| to )([0-9]+)");
   while (std::getline(lines, line)) {
     if (line.rfind("## ", 0) == 0) in_usage = line == "## Usage";
@@ -234,7 +235,7 @@ TEST(ShowUsage, TheHelpListsEveryOptionOfTheReadmeWithItsLimits) {
   const std::map<std::string, std::set<std::string>> readme = ReadmeOptions();
   // The table as the README has it today, so that a README the parsing
   // misreads fails here rather than passing with nothing to check.
-  ASSERT_EQ(readme.size(), 10u);
+  ASSERT_EQ(readme.size(), 11u);
   EXPECT_EQ(readme.at("-w"), (std::set<std::string>{"30", "80"}));
   EXPECT_EQ(readme.at("--seed"), (std::set<std::string>{"0", "4294967295"}));
 
@@ -246,7 +247,7 @@ TEST(ShowUsage, TheHelpListsEveryOptionOfTheReadmeWithItsLimits) {
   std::vector<std::string> heading;
   std::istringstream lines(help);
   std::string line;
-  const std::regex name("(--?[a-z]+)");
+  const std::regex name("(--?[a-z][a-z-]*)");
   while (std::getline(lines, line)) {
     if (line.rfind("-", 0) == 0) {
       heading.clear();

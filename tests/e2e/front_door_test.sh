@@ -114,7 +114,7 @@ e2e_check_restored 0
 for out in help.txt pane-help.txt; do
   head -2 "$e2e_work/$out" | grep -qx "Command line: ZEMTA <infile> <outfile> \[-p, -w, -s, -f, -t, -c\]" ||
     fail "$out does not start with the command line"
-  [ "$(wc -l <"$e2e_work/$out")" -eq 45 ] || fail "$out has $(wc -l <"$e2e_work/$out") lines, not 45"
+  [ "$(wc -l <"$e2e_work/$out")" -eq 46 ] || fail "$out has $(wc -l <"$e2e_work/$out") lines, not 46"
   grep -q "Press Any Key" "$e2e_work/$out" && fail "$out has a key prompt"
   LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$e2e_work/$out" && fail "$out holds control bytes"
 done

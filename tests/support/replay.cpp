@@ -42,7 +42,8 @@ ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
       result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + " " + what;
     };
     const int strip = std::max(SeparationOf(DepthCode(depth[1]), separation, view_width, cross_eyed), 1);
-    int previous = DepthCode(depth[1]);
+    // S at the map column before x, as the map gives it.
+    int before = SeparationOf(DepthCode(depth[1]), separation, view_width, cross_eyed);
     s = strip;
     for (int x = 0; x < view_width; ++x) {
       if (row[x].colour < 0) {
@@ -50,24 +51,22 @@ ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
         return result;
       }
       bool fresh = false;
+      if (x >= separation) {
+        // Map column k = x - S0 + 1; under the strip it still says where
+        // the surface is.
+        const int next = SeparationOf(DepthCode(depth[x - separation + 1]), separation, view_width, cross_eyed);
+        fresh = next > before;
+        before = next;
+        if (x >= strip) s = next;
+      }
       if (x < strip) {
         if (!message.empty() && row[x].character != static_cast<unsigned char>(message[x % message.size()])) {
           fail(x, "is in the strip and not the message");
           return result;
         }
-        fresh = true;
-      } else if (x >= separation) {
-        const int current = DepthCode(depth[x - separation + 1]);
-        const int d = previous - current;
-        previous = current;
-        s = SeparationOf(current, separation, view_width, cross_eyed);
-        fresh = (cross_eyed ? d < 0 : d > 0) || x < s;
+        continue;
       }
-      if (x >= separation && x < strip) {
-        // The map's columns under the strip still say where the surface is.
-        previous = DepthCode(depth[x - separation + 1]);
-      }
-      if (fresh || s < 1) continue;
+      if (fresh || x < s || s < 1) continue;
       ++result.copies_checked;
       if (!SameCell(row[x], row[x - s])) {
         fail(x, "does not repeat column " + std::to_string(x - s));
