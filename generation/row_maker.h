@@ -32,6 +32,15 @@ struct alignas(64) RowMaker {
   int view_width = 0;   // 0..80
   int16_t start_separation = 0;  // S0: the separation of depth 0
   int16_t separation = 0;        // S at the end of the last row made
+  // The separation of each depth character for this run, and the largest
+  // of the depths "0" to "9": how far to its left a fresh cell looks for
+  // cells it must not repeat.
+  int16_t separations[256];
+  int16_t reach = 1;
+  // The cells of the strip being drawn, each marked with strip_mark at
+  // character * 16 + colour; the mark changes with every strip.
+  uint8_t strip_marks[256 * 16] = {};
+  uint8_t strip_mark = 0;
 };
 
 // Starts a run of the maker, its set, palette and row set up: the starting

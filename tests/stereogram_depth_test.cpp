@@ -227,3 +227,85 @@ TEST(StereogramDepth, ARowStartingRaisedIsDrawnAtItsDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh cell repeats none of the cells it could be mistaken for: of the
+// cells within the largest separation the depths give (S0, or for crossed
+// eyes S0 + 9), a cell repeats another only where one is a copy of the
+// other, however many copies lie between; a viewer's eyes find no second
+// depth but the ones the copies themselves make. A message's letters keep
+// their places in the strip, and only its colours are drawn apart.
+TEST(StereogramDepth, CellsRepeatOnlyTheCellsTheyCopy) {
+  const MapCase maps[] = {
+      {"plateau at the left edge", Plateau(), 0},
+      {"ramp", Ramp(), 0},
+      {"dome", Dome(), 0},
+      {"bundled map", BundledMap(), 0},
+  };
+  const SettingsCase settings[] = {
+      {"default", {}, 12, "", false},
+      {"cross-eyed", {"--cross-eyed"}, 12, "", true},
+      {"message", {"-cHELLO77"}, 7, "HELLO77", false},
+      {"set 12", {"-t12"}, 12, "", false},
+      {"cross-eyed, a message", {"--cross-eyed", "-cHELLO77"}, 7, "HELLO77", true},
+  };
+  for (const MapCase& m : maps) {
+    for (const SettingsCase& s : settings) {
+      for (int seed : {11, 12, 13}) {
+        SCOPED_TRACE(std::string(m.name) + ", " + s.name + ", seed " + std::to_string(seed));
+        const int width = 79;
+        const int reach = s.cross_eyed ? std::min(s.separation + 9, width - 1) : s.separation;
+        const ViewedPicture picture = MakePicture(s.options, m.map, seed);
+        ASSERT_EQ(picture.rows.size(), m.map.size());
+        const std::vector<std::vector<int>> origins = CellOrigins(m.map, width, s.separation, s.cross_eyed);
+        int compared = 0;
+        std::string wrong;
+        for (size_t r = 0; r < m.map.size() && wrong.empty(); ++r) {
+          const auto& row = picture.rows[r];
+          const std::vector<int>& id = origins[r];
+          for (int x = 0; x < width && wrong.empty(); ++x) {
+            for (int t = 1; t <= reach && t <= x; ++t) {
+              if (id[x] < 0 || id[x - t] < 0) continue;
+              ++compared;
+              const bool alike = row[x].character == row[x - t].character && row[x].colour == row[x - t].colour;
+              if (alike != (id[x] == id[x - t])) {
+                wrong = "row " + std::to_string(r) + ": column " + std::to_string(x) +
+                        (alike ? " repeats " : " does not repeat ") + "column " + std::to_string(x - t);
+                break;
+              }
+            }
+          }
+        }
+        EXPECT_EQ(wrong, "");
+        EXPECT_GT(compared, 1000);
+      }
+    }
+  }
+}
+
+// Where no draw can be told apart (every draw the same), each fresh cell
+// is drawn a fixed number of times more and then taken as it is: a row of
+// "0" draws its 12-column strip at once, then each strip cell but the
+// first eight times more, a palette and a character draw each time; a step
+// down of 2 draws its fresh cell twice and then eight times more.
+TEST(StereogramDepth, ACellThatCannotBeToldApartIsDrawnABoundedNumberOfTimes) {
+  struct Case {
+    const char* line;
+    int draws;
+  };
+  const Case cases[] = {
+      {"0", 2 * 12 + 2 * 11 * 8},
+      {"0220", 2 * 12 + 2 * 11 * 8 + 2 * (2 + 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TestProgram t({"in", "out"}, std::vector<int>(10000, 0));
+    TempDir dir;
+    WriteFile(dir.File("map.raw"), std::string(c.line) + "\r\n");
+    ASSERT_EQ(GenerateStereogram(t.program, dir.File("map.raw"), dir.File("out.3d")), kGenerateWritten);
+    EXPECT_EQ(t.random.draws(), c.draws);
+  }
+}
+
+}  // namespace

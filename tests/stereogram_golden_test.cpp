@@ -2,11 +2,11 @@
 // any byte of the file, and any cell of the preview above the closing boxes,
 // that comes out otherwise changes the hash. The maps are a few thousand
 // rows long, so that every picture goes over many blocks of the file and
-// many chunks of rows. For the level maps, whose rows start and end at the
-// same depth, the hashes are those of the first version of the program,
-// which made the rows one after the other on a single thread and carried S
-// from row to row; the other maps' hashes were taken once every row started
-// from the separation its first depth gives.
+// many chunks of rows. The hashes were taken once every row started from
+// the separation its first depth gives and every fresh cell was drawn to
+// repeat none of the cells within the largest separation to its left; the
+// pictures of the level maps were until then those of the first version of
+// the program, which made the rows one after the other on a single thread.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -73,18 +73,18 @@ struct GoldenCase {
 
 TEST(StereogramGolden, PicturesAreAsTheyHaveAlwaysBeen) {
   const GoldenCase cases[] = {
-      {1, 1, 1, 79, 79, false, 3000, "", 0, 0x77e36c5bd61fa384ULL},
-      {2, 4, 5, 80, 255, true, 2500, "", 0, 0xdb88dae3a2228acaULL},
-      {3, 14, 12, 30, 25, false, 4500, "", 0, 0x58991da3f922397bULL},
-      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x38b5014121d7e768ULL},
-      {5, 12, 9, 80, 25, false, 300, "", 0, 0x6b4eb8cf5edc8c53ULL},
-      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0x033e40074b744649ULL},
-      {1, 1, 1, 79, 79, false, 3000, "", 55, 0x599f70fa5ef96c33ULL},
-      {2, 4, 5, 80, 255, true, 2500, "", 56, 0x90a0c570fcc72605ULL},
-      {3, 14, 12, 30, 25, false, 4500, "", 6, 0x1346ef897206e2cdULL},
-      {4, 7, 13, 64, 100, true, 2100, "Hello World", 40, 0x9fb0c0c86dfd3401ULL},
-      {5, 12, 9, 80, 25, false, 300, "", 56, 0xab82d1caa1127999ULL},
-      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 21, 0xd5ccad05ae88e437ULL},
+      {1, 1, 1, 79, 79, false, 3000, "", 0, 0xeabbbd701328a98eULL},
+      {2, 4, 5, 80, 255, true, 2500, "", 0, 0xf71afabab4e02779ULL},
+      {3, 14, 12, 30, 25, false, 4500, "", 0, 0xac6d5ff88a29de85ULL},
+      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x41f5fdbd246fb739ULL},
+      {5, 12, 9, 80, 25, false, 300, "", 0, 0x72dba321befe65a1ULL},
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0x71aa1e68daa446adULL},
+      {1, 1, 1, 79, 79, false, 3000, "", 55, 0xd3e2cc51d0680472ULL},
+      {2, 4, 5, 80, 255, true, 2500, "", 56, 0xce5bd11ddeec26fcULL},
+      {3, 14, 12, 30, 25, false, 4500, "", 6, 0x062d2212f5d7db3bULL},
+      {4, 7, 13, 64, 100, true, 2100, "Hello World", 40, 0x3321a437b39ce891ULL},
+      {5, 12, 9, 80, 25, false, 300, "", 56, 0xab743c2ad537330bULL},
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 21, 0xdff25dc265c65e68ULL},
   };
   TempDir dir;
   for (const GoldenCase& c : cases) {

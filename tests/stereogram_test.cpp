@@ -282,8 +282,9 @@ TEST(Stereogram, LinesAreSplitBeforeTheSaveWidth) {
 
 TEST(Stereogram, SplitOnTheLastColumnLeavesOnlyTheCursorMoves) {
   // Width 30, save width 190: the threshold 180 is reached after column 29
-  // (30 columns of 6 bytes); the colours never change brightness here.
-  TestProgram t({"in", "out", "-w30", "-s190", "-p6"}, std::vector<int>(100, 1));
+  // (30 columns of 6 bytes); the colours never change brightness here:
+  // every draw is 1, the redraws of the strip's like cells too.
+  TestProgram t({"in", "out", "-w30", "-s190", "-p6"}, std::vector<int>(1000, 1));
   Picture run = Generate(t, "\r\n");
   std::vector<std::string> lines = Lines(run.file);
   ASSERT_EQ(lines.size(), 3u);

@@ -23,13 +23,46 @@ constexpr int kRepeatsRead = 3;
 
 bool SameCell(const ViewedCell& a, const ViewedCell& b) { return a.colour == b.colour && a.character == b.character; }
 
+// Where each cell of a row comes from, as the map says.
+constexpr int kStripCell = -1;  // the random strip at the row's start
+constexpr int kFreshCell = -2;  // fresh where S grows or reaches past the start
+constexpr int kStaleCell = -3;  // a copy at a separation of 0 or below
+struct RowPlan {
+  std::vector<int> source;  // the column a cell repeats, or one of the above
+  int final_separation = 0;
+};
+
+RowPlan PlanRow(const std::string& line, int view_width, int separation, bool cross_eyed) {
+  RowPlan plan;
+  plan.source.assign(static_cast<size_t>(view_width), kStripCell);
+  const std::string depth = PaddedDepths(line);
+  const int strip = std::max(SeparationOf(DepthCode(depth[1]), separation, view_width, cross_eyed), 1);
+  // S at the map column before x, as the map gives it.
+  int before = SeparationOf(DepthCode(depth[1]), separation, view_width, cross_eyed);
+  int s = strip;
+  for (int x = 0; x < view_width; ++x) {
+    bool fresh = false;
+    if (x >= separation) {
+      // Map column k = x - S0 + 1; under the strip it still says where the
+      // surface is.
+      const int next = SeparationOf(DepthCode(depth[x - separation + 1]), separation, view_width, cross_eyed);
+      fresh = next > before;
+      before = next;
+      if (x >= strip) s = next;
+    }
+    if (x < strip) continue;
+    plan.source[x] = fresh || x < s ? kFreshCell : s < 1 ? kStaleCell : x - s;
+  }
+  plan.final_separation = s;
+  return plan;
+}
+
 }  // namespace
 
 ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
                               const std::vector<std::string>& depth_lines, int view_width,
                               int separation, const std::string& message, bool cross_eyed) {
   ReplayResult result;
-  int s = separation;
   for (size_t r = 0; r < depth_lines.size(); ++r) {
     const size_t row_index = static_cast<size_t>(first_row) + r;
     if (row_index >= picture.rows.size()) {
@@ -37,45 +70,47 @@ ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
       return result;
     }
     const auto& row = picture.rows[row_index];
-    const std::string depth = PaddedDepths(depth_lines[r]);
     auto fail = [&](int x, const std::string& what) {
       result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + " " + what;
     };
-    const int strip = std::max(SeparationOf(DepthCode(depth[1]), separation, view_width, cross_eyed), 1);
-    // S at the map column before x, as the map gives it.
-    int before = SeparationOf(DepthCode(depth[1]), separation, view_width, cross_eyed);
-    s = strip;
+    const RowPlan plan = PlanRow(depth_lines[r], view_width, separation, cross_eyed);
+    result.final_separation = plan.final_separation;
     for (int x = 0; x < view_width; ++x) {
       if (row[x].colour < 0) {
         fail(x, "never drawn");
         return result;
       }
-      bool fresh = false;
-      if (x >= separation) {
-        // Map column k = x - S0 + 1; under the strip it still says where
-        // the surface is.
-        const int next = SeparationOf(DepthCode(depth[x - separation + 1]), separation, view_width, cross_eyed);
-        fresh = next > before;
-        before = next;
-        if (x >= strip) s = next;
+      const int source = plan.source[x];
+      if (source == kStripCell && !message.empty() &&
+          row[x].character != static_cast<unsigned char>(message[x % message.size()])) {
+        fail(x, "is in the strip and not the message");
+        return result;
       }
-      if (x < strip) {
-        if (!message.empty() && row[x].character != static_cast<unsigned char>(message[x % message.size()])) {
-          fail(x, "is in the strip and not the message");
-          return result;
-        }
-        continue;
-      }
-      if (fresh || x < s || s < 1) continue;
+      if (source < 0) continue;
       ++result.copies_checked;
-      if (!SameCell(row[x], row[x - s])) {
-        fail(x, "does not repeat column " + std::to_string(x - s));
+      if (!SameCell(row[x], row[source])) {
+        fail(x, "does not repeat column " + std::to_string(source));
         return result;
       }
     }
   }
-  result.final_separation = s;
   return result;
+}
+
+std::vector<std::vector<int>> CellOrigins(const std::vector<std::string>& depth_lines, int view_width,
+                                          int separation, bool cross_eyed) {
+  std::vector<std::vector<int>> origins;
+  int next_id = 0;
+  for (const std::string& line : depth_lines) {
+    const RowPlan plan = PlanRow(line, view_width, separation, cross_eyed);
+    std::vector<int> ids(static_cast<size_t>(view_width));
+    for (int x = 0; x < view_width; ++x) {
+      const int source = plan.source[x];
+      ids[x] = source == kStaleCell ? -1 : source < 0 ? next_id++ : ids[source];
+    }
+    origins.push_back(ids);
+  }
+  return origins;
 }
 
 DecodedDepths DecodeDepths(const ViewedPicture& picture, int first_row, const std::vector<std::string>& depth_lines,

@@ -30,6 +30,13 @@ ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
                               const std::vector<std::string>& depth_lines, int view_width,
                               int separation, const std::string& message = {}, bool cross_eyed = false);
 
+// Which cells of each row are the same drawn cell: every cell the strip
+// or a fresh draw makes has an id of its own, and a copy has the id of the
+// cell it repeats; a copy at a separation of 0 or below, which repeats a
+// cell of an earlier row, has -1.
+std::vector<std::vector<int>> CellOrigins(const std::vector<std::string>& depth_lines, int view_width,
+                                          int separation, bool cross_eyed = false);
+
 struct DecodedDepths {
   int cells_decoded = 0;
   int raised_cells = 0;  // those at a depth above 0
