@@ -120,8 +120,8 @@ int Answer(const std::string& text) {
 
 // Where the rows of the replay go.
 struct Outputs {
-  OutputStream* text;
-  OutputStream* html;
+  BufferedWriter* text;
+  BufferedWriter* html;
   PngCells* png;
 };
 
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
   OutputFile text_file, html_file, png_file;
   std::vector<OutputFile*> opened;
-  OutputStream stdout_stream;
+  BufferedWriter stdout_stream;
   Outputs outputs{nullptr, nullptr, nullptr};
   PngCells png_cells{{}, 0, 0};
   auto abandon = [&] {
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     opened.push_back(file);
   }
   if (to_stdout) {
-    StreamOpen(stdout_stream, 1);
+    BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
     outputs.text = &stdout_stream;
   }
   if (!args.text.empty()) outputs.text = &text_file.stream;
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   if (in != 0) ::close(in);
 
   int status = 0;
-  if (to_stdout && !StreamFlush(stdout_stream)) {
+  if (to_stdout && BufferedFlush(stdout_stream) != 0) {
     Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
     status = 1;
   }
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
   if (!args.png.empty()) {
     std::string png;
     if (PngEncode(png_cells, &png, &error)) {
-      StreamWrite(png_file.stream, png);
+      BufferedWrite(png_file.stream, png);
     } else {
       Fail(args.png + ": " + error);
       OutputAbandon(png_file);
