@@ -33,8 +33,9 @@ struct Program {
   std::string terminal_refusal;
 };
 
-// The start-up sequence: screen cleared white on black, set 1 active, widths at their defaults, names empty, palette number 0 (the
-// command line and its validation then fill in the defaults).
+// The start-up sequence: screen cleared white on black, set 1 active,
+// widths at their defaults, names empty, palette number 0 (the command line
+// and its validation then fill in the defaults).
 // `console` must already be initialised; `random` must outlive the program.
 void ProgramStartUp(Program& program, RandomSource* random);
 
