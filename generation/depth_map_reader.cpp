@@ -232,10 +232,4 @@ int DepthMapClose(DepthMapReader& r) {
   return close(r.fd) == 0 ? 0 : errno;
 }
 
-bool DepthMapIdentity(const DepthMapReader& r, unsigned long& device, unsigned long& inode) {
-  struct stat st;
-  if (fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  device = static_cast<unsigned long>(st.st_dev);
-  inode = static_cast<unsigned long>(st.st_ino);
-  return true;
-}
+FileIdentity DepthMapIdentity(const DepthMapReader& r) { return IdentityOfDescriptor(r.fd); }

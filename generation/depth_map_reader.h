@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/file_identity.h"
+
 constexpr int kMaxLineLength = 255;
 
 struct DepthMapReader {
@@ -55,5 +57,5 @@ int DepthMapUseText(DepthMapReader& reader, const std::string& text);
 int DepthMapClose(DepthMapReader& reader);
 
 // The device and inode of the open map, for telling whether another name is
-// the same file. False when the map is not a regular file.
-bool DepthMapIdentity(const DepthMapReader& reader, unsigned long& device, unsigned long& inode);
+// the same file; not regular when the map is no regular file.
+FileIdentity DepthMapIdentity(const DepthMapReader& reader);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "support/directory.h"
+#include "support/endings.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ struct SupportState {
 
 SupportState g_support;
 
-void Ignore(int signal_number) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-}
-
 }  // namespace
 
 void SupportStartUp(std::function<void()> restore, const char* argv0) {
@@ -40,8 +34,7 @@ void SupportStartUp(std::function<void()> restore, const char* argv0) {
     std::atexit(SupportShutDown);
     g_support.registered = true;
   }
-  Ignore(SIGPIPE);
-  Ignore(SIGXFSZ);
+  IgnoreWriteSignals();
   int status = ChangeDirectory(ProgramDirectory(g_support.directories, argv0));
   if (status != 0) RunTimeError(status, "SupportStartUp");
 }
