@@ -58,15 +58,15 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The plain-text answers end like any filter: a pager closed early ends
-  // them quietly by SIGPIPE.
-  int answered = 0;
-  if (AnswerWithoutConsole(argc, argv, isatty(STDOUT_FILENO) == 1, answered)) return answered;
   // An exception nobody caught, on any thread: out of memory ends the
   // program with its line and status 1 after the crash restore (the
   // program's thread may be drawing meanwhile); anything else aborts, and
   // SIGABRT restores.
   EndOnOutOfMemory("zemta", TerminalSignalsRestoreNow);
+  // The plain-text answers end like any filter: a pager closed early ends
+  // them quietly by SIGPIPE.
+  int answered = 0;
+  if (AnswerWithoutConsole(argc, argv, isatty(STDOUT_FILENO) == 1, answered)) return answered;
   int status = 1;
   try {
     status = Run(argc, argv);

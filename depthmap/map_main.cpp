@@ -53,8 +53,8 @@ std::string OutputRefusal(const MapCommand& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  IgnoreWriteSignals();
   EndOnOutOfMemory("zemta-map", nullptr);
+  IgnoreWriteSignals();
   MapCommand command;
   std::string error;
   if (int status = ParseMapCommandLine(argc, argv, command, error); status != 0) {

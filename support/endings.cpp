@@ -22,6 +22,13 @@ void Ignore(int signal_number) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// Whether the memory there is would not even hold a thrown exception.
+bool NoRoomForAnException() {
+  void* probe = std::malloc(256);
+  std::free(probe);
+  return probe == nullptr;
+}
+
 [[noreturn]] void OnTerminate() {
   bool out_of_memory = false;
   if (std::exception_ptr escaped = std::current_exception()) {
@@ -31,6 +38,11 @@ void Ignore(int signal_number) {
       out_of_memory = true;
     } catch (...) {
     }
+  } else {
+    // A std::bad_alloc whose own exception object found no memory (nor
+    // room in the run time's reserve, itself set aside at the start) ends
+    // here with no exception.
+    out_of_memory = NoRoomForAnException();
   }
   if (!out_of_memory) std::abort();
   if (g_before != nullptr) g_before();

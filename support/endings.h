@@ -14,8 +14,10 @@ void IgnoreWriteSignals();
 // From now on an exception that nobody catches, on any thread, ends the
 // program: a std::bad_alloc with "PROGRAM: out of memory" on the standard
 // error and status 1, after `before` (when not null: it must be safe to run
-// on any thread, at any moment); any other exception aborts, as without
-// this. `program` must outlive the program (a literal).
+// on any thread, at any moment); so does a std::bad_alloc that could not
+// even be thrown for lack of memory. Any other exception aborts, as
+// without this. `program` must outlive the program (a literal). Called
+// first thing in main.
 void EndOnOutOfMemory(const char* program, void (*before)());
 
 // Writes "PROGRAM: out of memory" (the name given to EndOnOutOfMemory) and

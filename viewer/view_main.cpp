@@ -165,8 +165,8 @@ void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uin
 }  // namespace
 
 int main(int argc, char** argv) {
-  IgnoreWriteSignals();
   EndOnOutOfMemory("zemta-view", nullptr);
+  IgnoreWriteSignals();
   Arguments args;
   std::string error;
   if (int status = ParseArguments(argc, argv, &args, &error); status != 0) {
