@@ -8,30 +8,19 @@
 
 #include "support/directory.h"
 
-namespace {
-
-bool SameFile(const struct stat& st, bool have_input, unsigned long device, unsigned long inode) {
-  return have_input && S_ISREG(st.st_mode) && static_cast<unsigned long>(st.st_dev) == device &&
-         static_cast<unsigned long>(st.st_ino) == inode;
-}
-
-}  // namespace
-
-int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned long device,
-               unsigned long inode) {
+int AnsiCreate(AnsiWriter& w, const std::string& path, const FileIdentity& input) {
   w.owns_fd = false;
   w.file = ReplacingFile{};
-  struct stat st;
   // A terminal is no picture file: the picture would be written over the
   // screen the program draws on.
   if (NamesStandardStream(path)) {
     if (isatty(STDOUT_FILENO)) return ENOTTY;
-    if (fstat(STDOUT_FILENO, &st) == 0 && SameFile(st, have_input, device, inode)) return EEXIST;
+    if (SameFile(IdentityOfDescriptor(STDOUT_FILENO), input)) return EEXIST;
     BufferedOpen(w.stream, STDOUT_FILENO, kAnsiBlock, kAnsiLineRoom);
     return 0;
   }
   // Writing over the depth map before it is read would destroy it.
-  if (stat(path.c_str(), &st) == 0 && SameFile(st, have_input, device, inode)) return EEXIST;
+  if (SameFile(IdentityOfName(path), input)) return EEXIST;
   if (int status = ReplacingFileOpen(path, w.file); status != 0) return status;
   const int fd = w.file.fd;
   if (isatty(fd)) {

@@ -26,7 +26,7 @@ bool OutputOpen(const std::string& target, OutputFile& file, std::string* error)
     return true;
   }
   if (int status = ReplacingFileOpen(target, file.file); status != 0) {
-    *error = target + ": " + Reason(status);
+    *error = target + ": " + ReplacingFileReason(status, file.file);
     return false;
   }
   BufferedOpen(file.stream, file.file.fd, kOutputBuffer);
