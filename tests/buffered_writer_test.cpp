@@ -182,16 +182,7 @@ long SystemCallOf(pid_t thread) {
 std::atomic<int> g_signals_taken{0};
 void TakeSignal(int) { ++g_signals_taken; }
 
-// Under ThreadSanitizer a signal's handler runs only once the blocked call
-// it came in has returned on its own, so the write is never cut short.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "ThreadSanitizer holds the signal past the blocked write"
-#else
-#define SKIP_UNDER_THREAD_SANITIZER() static_cast<void>(0)
-#endif
-
 TEST(WriteAll, AWriteCutShortByASignalIsMadeAgain) {
-  SKIP_UNDER_THREAD_SANITIZER();
   FullPipe pipe;
   ASSERT_GE(pipe.write_end, 0);
   // A handler without SA_RESTART: the blocked write returns EINTR.
