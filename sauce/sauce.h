@@ -56,4 +56,3 @@ struct SauceFields {
 // Character 26 and the 128-byte record for a character picture of type
 // ANSi in the IBM VGA font.
 std::string SauceAppendix(const SauceFields& fields);
-
