@@ -73,7 +73,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 // Reads a piped input to its end into `input`: in memory while it fits the
 // bound, then in a temporary file, which becomes the input's fd.
-bool KeepWhole(int fd, size_t memory_bound, ViewInput& input, std::string* error) {
+bool KeepWhole(int fd, const ViewKeptBounds& bounds, ViewInput& input, std::string* error) {
   std::vector<uint8_t> chunk(1 << 20);
   int kept_file = -1;
   uint64_t total = 0;
@@ -88,8 +88,10 @@ bool KeepWhole(int fd, size_t memory_bound, ViewInput& input, std::string* error
     if (n < 0) return fail(std::strerror(errno));
     if (n == 0) break;
     total += static_cast<uint64_t>(n);
-    if (total > kViewKeptAtMost) return fail("more than 4 GiB through a pipe: give it as a file");
-    if (kept_file < 0 && input.kept.size() + static_cast<size_t>(n) <= memory_bound) {
+    if (total > bounds.most) {
+      return fail("more than " + std::to_string(bounds.most >> 20) + " MiB that is not a regular file: give it as one");
+    }
+    if (kept_file < 0 && input.kept.size() + static_cast<size_t>(n) <= bounds.memory) {
       input.kept.insert(input.kept.end(), chunk.data(), chunk.data() + n);
       continue;
     }
@@ -118,10 +120,10 @@ bool KeepWhole(int fd, size_t memory_bound, ViewInput& input, std::string* error
 
 }  // namespace
 
-bool ViewInputOpen(int fd, bool regular, uint64_t size, size_t memory_bound, ViewInput& input,
+bool ViewInputOpen(int fd, bool regular, uint64_t size, const ViewKeptBounds& bounds, ViewInput& input,
                    std::string* error) {
   input = ViewInput{};
-  if (!regular) return KeepWhole(fd, memory_bound, input, error);
+  if (!regular) return KeepWhole(fd, bounds, input, error);
   input.fd = fd;
   ReadRecordAtEnd(fd, size, input);
   return true;

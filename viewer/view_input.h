@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
-// A piped picture is kept in memory up to this many bytes, then in a
-// temporary file...
-constexpr size_t kViewKeptInMemory = 8u << 20;
-// ...up to this many: a record's size field counts no further (32 bits),
-// and an endless input must not fill the disk.
-constexpr uint64_t kViewKeptAtMost = 1ull << 32;
+// How much of a piped picture is kept where: in memory up to `memory`
+// bytes, then in a temporary file up to `most` bytes in all, so that an
+// endless input (a device, a program that never stops) cannot fill the
+// folder; a larger picture is to be given as a file.
+struct ViewKeptBounds {
+  size_t memory = 8u << 20;
+  uint64_t most = 1ull << 30;
+};
 
 struct ViewInput {
   int fd = -1;                 // where the picture is read from; -1 when it is kept in memory
@@ -34,10 +36,10 @@ struct ViewInput {
 
 // Takes the input open on `fd`: a regular file of `size` bytes (`regular`),
 // whose record is read from its end, or any other input, read to its end
-// first and kept (in memory up to `memory_bound` bytes, then in a temporary
-// file in $TMPDIR, or the system's folder for them). False with the reason
-// when the input could not be read or kept.
-bool ViewInputOpen(int fd, bool regular, uint64_t size, size_t memory_bound, ViewInput& input,
+// first and kept within `bounds` (the temporary file in $TMPDIR, or the
+// system's folder for them). False with the reason when the input could
+// not be read or kept.
+bool ViewInputOpen(int fd, bool regular, uint64_t size, const ViewKeptBounds& bounds, ViewInput& input,
                    std::string* error);
 
 // The next bytes of the picture, at most `size` of them, into `buffer`: the

@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   // The record before the picture: its width holds from the first row. A
   // piped picture is read to its end here.
   ViewInput input;
-  if (!ViewInputOpen(in, S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size), kViewKeptInMemory, input,
+  if (!ViewInputOpen(in, S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size), ViewKeptBounds{}, input,
                      &error)) {
     Fail(args.input + ": " + error);
     abandon();

@@ -49,7 +49,8 @@ std::string ReadAll(ViewInput& input, size_t piece) {
 
 // Opens `bytes` written into a pipe by another thread, as zemta-view opens
 // its standard input.
-bool OpenPiped(const std::string& bytes, size_t memory_bound, ViewInput& input, std::string* error) {
+bool OpenPiped(const std::string& bytes, size_t memory_bound, ViewInput& input, std::string* error,
+               uint64_t most = ViewKeptBounds{}.most) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   std::thread writer([&] {
@@ -61,7 +62,7 @@ bool OpenPiped(const std::string& bytes, size_t memory_bound, ViewInput& input, 
     }
     close(fds[1]);
   });
-  bool opened = ViewInputOpen(fds[0], false, 0, memory_bound, input, error);
+  bool opened = ViewInputOpen(fds[0], false, 0, ViewKeptBounds{memory_bound, most}, input, error);
   // A writer left with bytes the input did not take ends at once.
   signal(SIGPIPE, SIG_IGN);
   close(fds[0]);
@@ -94,7 +95,7 @@ TEST(ViewInput, RecordOfAPipeIsFoundAsInAFile) {
       ASSERT_GE(fd, 0);
       ViewInput file;
       std::string error;
-      ASSERT_TRUE(ViewInputOpen(fd, true, s.file.size(), 100, file, &error)) << error;
+      ASSERT_TRUE(ViewInputOpen(fd, true, s.file.size(), ViewKeptBounds{100, 1000}, file, &error)) << error;
       EXPECT_FALSE(file.owned);
       EXPECT_EQ(file.columns, 40);
       EXPECT_EQ(ReadAll(file, 1000), s.picture);
@@ -116,6 +117,19 @@ TEST(ViewInput, PipeWithoutARecordIsReadWhole) {
       ViewInputClose(input);
     }
   }
+}
+
+// An input that never ends is not kept for ever: past the most it is
+// refused with the reason; a picture that size is to be given as a file.
+TEST(ViewInput, PipedPictureBeyondTheMostIsRefused) {
+  ViewInput input;
+  std::string error;
+  EXPECT_FALSE(OpenPiped(std::string(3 << 20, 'x'), 1000, input, &error, 2 << 20));
+  EXPECT_EQ(error, "more than 2 MiB that is not a regular file: give it as one");
+  ViewInputClose(input);
+  EXPECT_TRUE(OpenPiped(std::string(2 << 20, 'x'), 1000, input, &error, 2 << 20)) << error;
+  EXPECT_EQ(input.left, uint64_t{2} << 20);
+  ViewInputClose(input);
 }
 
 // Past the bound the picture needs a temporary file: where none can be
