@@ -19,6 +19,8 @@
 
 #include "support/cp437.h"
 #include "support/command_options.h"
+#include "support/endings.h"
+#include "support/file_identity.h"
 #include "support/text.h"
 #include "viewer/html_writer.h"
 #include "viewer/output_file.h"
@@ -141,6 +143,8 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  EndOnOutOfMemory("zemta-view", nullptr);
+  IgnoreWriteSignals();
   Arguments args;
   std::string error;
   if (int status = ParseArguments(argc, argv, &args, &error); status != 0) {
@@ -165,9 +169,23 @@ int main(int argc, char** argv) {
     Fail(args.input + ": " + std::strerror(EISDIR));
     return 1;
   }
+  // No output may be the picture being read: it would be destroyed before
+  // it is shown (or, as the standard output, grow for ever).
+  bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
+  const FileIdentity input = IdentityOfDescriptor(in);
+  if (to_stdout && SameFile(IdentityOfDescriptor(STDOUT_FILENO), input)) {
+    Fail(std::string("standard output: ") + kOutputIsTheInput);
+    return 1;
+  }
+  for (const std::string* name : {&args.text, &args.html, &args.png}) {
+    if (!name->empty() && SameFile(IdentityOfName(*name), input)) {
+      Fail(*name + ": " + kOutputIsTheInput);
+      return 1;
+    }
+  }
+
   // The outputs are opened first, so that one that cannot be written stops
   // the run before the picture is read.
-  bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
   OutputFile text_file, html_file, png_file;
   std::vector<OutputFile*> opened;
   OutputStream stdout_stream;
@@ -192,14 +210,14 @@ int main(int argc, char** argv) {
   }
   // The record before the picture: its width holds from the first row. A
   // piped picture is read to its end here.
-  ViewInput input;
-  if (!ViewInputOpen(in, S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size), ViewKeptBounds{}, input,
+  ViewInput picture;
+  if (!ViewInputOpen(in, S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size), ViewKeptBounds{}, picture,
                      &error)) {
     Fail(args.input + ": " + error);
     abandon();
     return 1;
   }
-  const std::string title = input.title.empty() ? BaseName(args.input) : Cp437ToUtf8(input.title);
+  const std::string title = picture.title.empty() ? BaseName(args.input) : Cp437ToUtf8(picture.title);
   if (to_stdout) {
     StreamOpen(stdout_stream, 1);
     outputs.text = &stdout_stream;
@@ -212,11 +230,11 @@ int main(int argc, char** argv) {
   if (!args.png.empty()) outputs.png = &png_cells;
 
   Replay replay;
-  ReplayStart(replay, input.columns);
+  ReplayStart(replay, picture.columns);
   RowSink sink{TakeRow, &outputs};
   std::vector<uint8_t> buffer(1 << 20);
   while (replay.mode != ReplayMode::kEnded) {
-    ssize_t n = ViewInputRead(input, buffer.data(), buffer.size());
+    ssize_t n = ViewInputRead(picture, buffer.data(), buffer.size());
     if (n < 0) {
       Fail(args.input + ": " + std::strerror(errno));
       abandon();
@@ -224,16 +242,19 @@ int main(int argc, char** argv) {
     }
     if (n == 0) break;
     ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
-    // A standard output that fails (a full disk) stops the run at once.
-    if (to_stdout && stdout_stream.error != 0) break;
+    // An output that fails (a full disk, a reader gone) stops the run at once.
+    if (outputs.text != nullptr && outputs.text->error != 0) break;
+    if (outputs.html != nullptr && outputs.html->error != 0) break;
   }
   ReplayFinish(replay, sink);
-  ViewInputClose(input);
+  ViewInputClose(picture);
   if (in != 0) ::close(in);
 
   int status = 0;
   if (to_stdout && !StreamFlush(stdout_stream)) {
-    Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
+    // A reader that has gone (a pager closed early) has what it wanted: the
+    // filter ends quietly, though not with success.
+    if (stdout_stream.error != EPIPE) Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
     status = 1;
   }
   if (!args.html.empty()) HtmlEnd(html_file.stream);

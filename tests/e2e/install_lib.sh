@@ -113,8 +113,9 @@ check_programs() {
 }
 
 # mandoc's lint at its strictest, and man -l with groff's warnings. The
-# pages refer to one another, and mandoc looks for the referred pages in
-# the system's manual folders only: that one message is allowed for them.
+# pages name one another and other commands in bold rather than by
+# cross-reference, so that the lint is clean whatever manual pages the
+# machine holds: any message at all fails.
 check_manual_pages() {
   local folder=$1 page messages
   if ! command -v mandoc >/dev/null; then
@@ -123,9 +124,7 @@ check_manual_pages() {
   for page in zemta zemta-map zemta-view; do
     [ -f "$folder/$page.1" ] || { fail "$folder/$page.1 is missing"; continue; }
     if command -v mandoc >/dev/null; then
-      messages=$(mandoc -T lint -W style "$folder/$page.1" 2>&1 |
-        grep -v -E 'STYLE: referenced manual not found: Xr zemta(-map|-view)? 1( \([0-9]+ times\))?$' |
-        grep -v 'outdated mandoc.db')
+      messages=$(mandoc -T lint -W style "$folder/$page.1" 2>&1) || messages="status $? $messages"
       [ -z "$messages" ] || fail "mandoc -T lint $page.1: $messages"
     else
       echo "SKIP: mandoc is not installed and cannot be (bash scripts/setup.sh mandoc); $page.1 not linted"
@@ -193,8 +192,15 @@ zemta-map -o m|map.raw
 zemta-map --font = s|sub
 zemta-map pic.png --l|--levels
 zemta-map pic.png --columns |
+zemta-map -t |1 10 11 12 2 3 4 5 6 7 8 9
+zemta-map -f |no yes
+zemta-map -c |
+zemta-map -c --i|--invert
+zemta-map -- -|
+zemta-map --font -- --i|--invert
 zemta-view |MAP two.png map.raw sub
-zemta-view --h|--html
+zemta-view --h|--help --html
+zemta-view -- -|
 zemta-view in --png M|MAP two.png
 EOF
 }
