@@ -293,8 +293,9 @@ TEST(WriteAllDeathTest, AWriteThatTakesNothingIsAnErrorNotALoop) {
         // Should the loop go round for ever, the child ends with SIGALRM.
         alarm(10);
         scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+        const scmp_datum_t fd = static_cast<scmp_datum_t>(fds[1]);
         if (filter == nullptr ||
-            seccomp_rule_add(filter, SCMP_ACT_ERRNO(0), SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fds[1]))) != 0 ||
+            seccomp_rule_add(filter, SCMP_ACT_ERRNO(0), SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, fd)) != 0 ||
             seccomp_load(filter) != 0) {
           _exit(100);
         }
