@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "console/widgets.h"
 #include "support/directory.h"
+#include "support/file_identity.h"
 #include "support/text.h"
 
 namespace {
@@ -88,7 +89,7 @@ class PictureScreen final : public PictureSink {
   void Report(const char* text, const std::string& name, int error, const std::string& reason) {
     // A refusal to write over the map says so rather than "File exists".
     const std::string why = !reason.empty()    ? reason
-                            : error == EEXIST ? "it is the input file"
+                            : error == EEXIST ? kOutputIsTheInput
                                               : std::strerror(error);
     ReportError(console_, text, name, why);
   }
@@ -114,8 +115,6 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   settings.set = &p.charset;
   settings.custom = p.settings.charset_number == kCustomCharacterSet;
   settings.cross_eyed = p.settings.cross_eyed;
-  settings.escapes = &p.escapes;
-  settings.row_buffer = &p.row_buffer;
   settings.random = p.random;
   settings.one_thread = p.one_thread;
   // A picture given as the map is made into one first.

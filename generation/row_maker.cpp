@@ -13,12 +13,12 @@ int PaletteDraw(RowMaker& m) {
   return palette.colours[m.random->Next(palette.count)];
 }
 
-// Draws `count` cells (1 to 80), each a palette draw, then a character draw,
-// with one call of the random source.
+// Draws `count` cells (1 to kMaxViewWidth), each a palette draw, then a
+// character draw, with one call of the random source.
 void DrawCells(RowMaker& m, uint8_t* characters, uint8_t* colours, int count) {
   const Palette& palette = *m.palette;
   const CharacterSet& set = *m.set;
-  int values[2 * 80];
+  int values[2 * kMaxViewWidth];
   m.random->NextPairs(palette.count, set.count, count, values);
   for (int j = 0; j < count; ++j) {
     colours[j] = palette.colours[values[2 * j]];
@@ -33,7 +33,7 @@ void DrawCells(RowMaker& m, uint8_t* characters, uint8_t* colours, int count) {
 // row.
 void CopyColumn(RowBuffer& row, int x, int separation) {
   int from = x - separation;
-  if (from < 0 || from >= 80) return;
+  if (from < 0 || from >= kMaxViewWidth) return;
   row.characters[x] = row.characters[from];
   row.colours[x] = row.colours[from];
 }
@@ -84,7 +84,7 @@ inline bool RepeatsNone(const RowBuffer& row, int x, int reach, uint8_t characte
 // repeats none, or else the last drawn. Kept out of line, so that the row
 // loop, which only now and then comes here, keeps its values in registers.
 [[gnu::noinline]] void DrawFreshCell(RowMaker& m, int x, int count, int reach) {
-  RowBuffer& row = *m.row;
+  RowBuffer& row = m.row;
   uint8_t characters[16];
   uint8_t colours[16];
   uint8_t character = 0;
@@ -134,7 +134,7 @@ inline void NewStripMark(RowMaker& m) {
 // up to kRedraws times while it repeats a cell. Kept out of line, as the
 // row loop's own values are better kept in registers.
 [[gnu::noinline]] void DrawStrip(RowMaker& m, int end, int reach) {
-  RowBuffer& row = *m.row;
+  RowBuffer& row = m.row;
   const CharacterSet& set = *m.set;
   // A strip no wider than the reach holds every cell a cell of it must
   // not repeat, and its cells are looked up by their marks; a wider one (a
@@ -204,7 +204,7 @@ inline void NewStripMark(RowMaker& m) {
 // Kept out of line: in a function of its own the row loop keeps its values
 // in registers, which it does not once inlined.
 [[gnu::noinline]] void MakeRowCells(RowMaker& m, const char* depth) {
-  RowBuffer& row = *m.row;
+  RowBuffer& row = m.row;
   const int view_width = m.view_width;
   const int start = m.start_separation;
   const int16_t* separations = m.separations;
@@ -249,19 +249,18 @@ void StartRowMaker(RowMaker& m) {
     return m.cross_eyed ? std::min(start + (code - '0'), widest) : start - (code - '0');
   };
   for (int c = 0; c < 256; ++c) m.separations[c] = static_cast<int16_t>(separation_of(c == ' ' ? '0' : c));
-  m.reach = static_cast<int16_t>(std::clamp(separation_of(m.cross_eyed ? '9' : '0'), 1, 80));
-  std::memset(m.row->characters, ' ', sizeof m.row->characters);
-  std::memset(m.row->colours, m.palette->colours[0], sizeof m.row->colours);
+  m.reach = static_cast<int16_t>(std::clamp(separation_of(m.cross_eyed ? '9' : '0'), 1, kMaxViewWidth));
+  std::memset(m.row.characters, ' ', sizeof m.row.characters);
+  std::memset(m.row.colours, m.palette->colours[0], sizeof m.row.colours);
 }
 
 bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
-  char depth[kMaxLineLength + 1 + 80 + 1];
-  const RowBuffer& row = *m.row;
+  // Depths are indexed from 1; past the line come blanks, enough for the
+  // widest view.
+  char depth[1 + kMaxLineLength + kMaxViewWidth + 1];
+  const RowBuffer& row = m.row;
   int count = 0;
-  chunk.ended = false;
-  chunk.end_test_failed = false;
-  chunk.write_failed = false;
-  chunk.read_error = 0;
+  ClearChunk(chunk);
   while (count < rows) {
     bool at_end = true;
     if (int status = DepthMapAtEnd(m.input, at_end); status != 0) {
@@ -280,8 +279,7 @@ bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
     const int status = DepthMapReadLine(m.input, depth + 1, length);
     made.event = status == 0 ? kRowMade : kRowAfterReadError;
     if (status != 0) chunk.read_error = status;
-    // Depths are indexed from 1; the line is padded with 80 blanks.
-    std::memset(depth + 1 + length, ' ', 80);
+    std::memset(depth + 1 + length, ' ', kMaxViewWidth);
     MakeRowCells(m, depth);
     std::memcpy(made.characters, row.characters, sizeof(made.characters));
     std::memcpy(made.colours, row.colours, sizeof(made.colours));

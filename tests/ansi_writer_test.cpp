@@ -1,12 +1,13 @@
-// The ANSI file writer: lines built in place and counted as written must go
-// to the file exactly as the same bytes written with AnsiWrite, in the same
-// blocks, failing on the same calls. A regular file is replaced only by a
-// complete picture, keeping its owner, group and mode, through its
-// symbolic links; where it cannot be replaced it is written in place.
+// The picture's output file: a regular file is replaced only by a complete
+// picture, keeping its owner, group and mode, through its symbolic links;
+// where it cannot be replaced so it is refused, never written in place.
+// What a name is decides, not where it lies. (How its bytes are buffered
+// is the buffered writer's test.)
 #include "generation/ansi_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -16,72 +17,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "support/test_program.h"
 
 namespace {
-
-// Lines that fill the first block exactly, then lines of 2 to 272 bytes,
-// together a few blocks long, so that lines end on, just before and just
-// past block boundaries.
-std::vector<std::string> SomeLines() {
-  std::mt19937 random(7);
-  std::vector<std::string> lines(kAnsiBlock / 256, std::string(254, 'x') + "\r\n");
-  size_t total = kAnsiBlock;
-  while (total < 3 * kAnsiBlock + 1000) {
-    std::string line(random() % 271, 'a');
-    for (char& c : line) c = static_cast<char>('a' + random() % 26);
-    line += "\r\n";
-    total += line.size();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Writes the lines to `path` one way or the other; returns each call's status.
-std::vector<int> WriteLines(const std::string& path, const std::vector<std::string>& lines, bool in_place) {
-  auto writer = std::make_unique<AnsiWriter>();
-  EXPECT_EQ(AnsiCreate(*writer, path, false, 0, 0), 0);
-  std::vector<int> statuses;
-  for (const std::string& line : lines) {
-    if (in_place) {
-      line.copy(AnsiLineStart(*writer), line.size());
-      statuses.push_back(AnsiCommit(*writer, line.size()));
-    } else {
-      statuses.push_back(AnsiWrite(*writer, line.data(), line.size()));
-    }
-  }
-  statuses.push_back(AnsiFinish(*writer));
-  return statuses;
-}
-
-TEST(AnsiWriter, LinesBuiltInPlaceGoOutAsWrittenOnes) {
-  TempDir dir;
-  const std::vector<std::string> lines = SomeLines();
-  std::string expected;
-  for (const std::string& line : lines) expected += line;
-
-  std::vector<int> written = WriteLines(dir.File("written"), lines, false);
-  std::vector<int> built = WriteLines(dir.File("built"), lines, true);
-  EXPECT_EQ(ReadFile(dir.File("written")), expected);
-  EXPECT_EQ(ReadFile(dir.File("built")), expected);
-  EXPECT_EQ(built, written);
-}
-
-TEST(AnsiWriter, LinesBuiltInPlaceFailOnTheSameCallsAsWrittenOnes) {
-  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const std::vector<std::string> lines = SomeLines();
-  std::vector<int> written = WriteLines("/dev/full", lines, false);
-  std::vector<int> built = WriteLines("/dev/full", lines, true);
-  EXPECT_EQ(built, written);
-  // One failure for each block sent, and for the last part at the close.
-  int failures = 0;
-  for (int status : written) failures += status != 0;
-  EXPECT_EQ(failures, 4);
-}
 
 // ------------------------------------------------ the file a picture replaces
 
@@ -105,6 +46,12 @@ std::vector<std::string> Names(const std::string& directory) {
   return names;
 }
 
+struct stat Stat(const std::string& path) {
+  struct stat st{};
+  stat(path.c_str(), &st);
+  return st;
+}
+
 mode_t Mode(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
@@ -114,8 +61,8 @@ mode_t Mode(const std::string& path) {
 // finish.
 int WritePicture(const std::string& path, const std::string& bytes) {
   auto writer = std::make_unique<AnsiWriter>();
-  if (int status = AnsiCreate(*writer, path, false, 0, 0); status != 0) return status;
-  int status = AnsiWrite(*writer, bytes.data(), bytes.size());
+  if (int status = AnsiCreate(*writer, path, {}); status != 0) return status;
+  int status = BufferedWrite(writer->stream, bytes);
   int finish = AnsiFinish(*writer);
   return status != 0 ? status : finish;
 }
@@ -139,8 +86,8 @@ TEST(AnsiOutput, AFileIsReplacedOnlyByACompletePictureAndKeepsItsMode) {
       WriteFile(out, "an older picture");
       ASSERT_EQ(chmod(out.c_str(), mode), 0);
       auto writer = std::make_unique<AnsiWriter>();
-      ASSERT_EQ(AnsiCreate(*writer, out, false, 0, 0), 0);
-      ASSERT_EQ(AnsiWrite(*writer, picture.data(), picture.size()), 0);
+      ASSERT_EQ(AnsiCreate(*writer, out, {}), 0);
+      ASSERT_EQ(BufferedWrite(writer->stream, picture), 0);
       EXPECT_EQ(ReadFile(out), "an older picture");
       if (complete) {
         EXPECT_EQ(AnsiFinish(*writer), 0);
@@ -210,6 +157,50 @@ TEST(AnsiOutput, ASymbolicLinkIsFollowedAndStaysALink) {
   EXPECT_EQ(Names(dir.File("real")), (std::vector<std::string>{"abs.3d", "new.3d", "pic.3d"}));
 }
 
+TEST(AnsiOutput, WhatANameIsDecidesNotWhereItLies) {
+  // A regular file under /dev is a file like any other: replaced whole.
+  char shm[] = "/dev/shm/zemta-test-XXXXXX";
+  if (mkdtemp(shm) == nullptr) GTEST_SKIP() << "no /dev/shm to make a directory in";
+  const std::string old_file = std::string(shm) + "/pic.3d";
+  WriteFile(old_file, "older");
+  const ino_t old_inode = Stat(old_file).st_ino;
+  const std::string picture = PictureBytes();
+  auto writer = std::make_unique<AnsiWriter>();
+  ASSERT_EQ(AnsiCreate(*writer, old_file, {}), 0);
+  EXPECT_FALSE(writer->file.in_place);
+  ASSERT_EQ(BufferedWrite(writer->stream, picture), 0);
+  EXPECT_EQ(ReadFile(old_file), "older");  // a block is out, not in its place
+  AnsiAbandon(*writer);
+  EXPECT_EQ(ReadFile(old_file), "older");
+  ASSERT_EQ(WritePicture(old_file, picture), 0);
+  EXPECT_EQ(ReadFile(old_file), picture);
+  EXPECT_NE(Stat(old_file).st_ino, old_inode);
+  EXPECT_EQ(Names(shm), std::vector<std::string>{"pic.3d"});
+
+  // A descriptor of the program named through /proc is written to, whatever
+  // it holds: its link may name a file that is gone.
+  const int fd = open(old_file.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const ino_t inode = Stat(old_file).st_ino;
+  for (const std::string& name : {"/proc/self/fd/" + std::to_string(fd), "/dev/fd/" + std::to_string(fd)}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(AnsiCreate(*writer, name, {}), 0);
+    EXPECT_TRUE(writer->file.in_place);
+    ASSERT_EQ(BufferedWrite(writer->stream, name), 0);
+    ASSERT_EQ(AnsiFinish(*writer), 0);
+    EXPECT_EQ(ReadFile(old_file), name);
+    EXPECT_EQ(Stat(old_file).st_ino, inode);
+  }
+  close(fd);
+  std::filesystem::remove_all(shm);
+
+  // A device is written straight to and stays what it is.
+  ASSERT_EQ(AnsiCreate(*writer, "/dev/null", {}), 0);
+  EXPECT_TRUE(writer->file.in_place);
+  ASSERT_EQ(AnsiFinish(*writer), 0);
+  EXPECT_TRUE(S_ISCHR(Stat("/dev/null").st_mode));
+}
+
 TEST(AnsiOutput, ANameAsLongAsADirectoryTakesIsReplacedAllTheSame) {
   // The temporary name is longer than the file's by 8; near the limit
   // it is cut short.
@@ -245,13 +236,16 @@ void BecomeNobody() {
   }
 }
 
-struct stat Stat(const std::string& path) {
-  struct stat st{};
-  stat(path.c_str(), &st);
-  return st;
+// The status of AnsiCreate for `path` and the refusal it gives; the file
+// is let go unwritten.
+std::pair<int, std::string> CreateStatus(const std::string& path) {
+  auto writer = std::make_unique<AnsiWriter>();
+  const int status = AnsiCreate(*writer, path, {});
+  if (status == 0) AnsiAbandon(*writer);
+  return {status, writer->file.refusal};
 }
 
-TEST(AnsiOutputDeathTest, AnotherUsersFileIsWrittenInPlaceOrRefusedAndTheirOwnReplaced) {
+TEST(AnsiOutputDeathTest, AnotherUsersFileIsRefusedWhereItCannotBeReplacedAndTheirOwnReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   TempDir dir;
   const std::string picture = PictureBytes();
@@ -271,20 +265,24 @@ TEST(AnsiOutputDeathTest, AnotherUsersFileIsWrittenInPlaceOrRefusedAndTheirOwnRe
   ASSERT_EQ(chmod(dir.File("open/read-only.3d").c_str(), 0444), 0);
   const ino_t closed_inode = Stat(dir.File("closed/out.3d")).st_ino;
   const ino_t roots_inode = Stat(dir.File("open/roots.3d")).st_ino;
+  const std::pair<int, std::string> closed{EACCES, "cannot be replaced safely: its folder " + dir.File("closed") +
+                                                       " is not writable"};
+  const std::pair<int, std::string> roots{EPERM, "cannot be replaced safely: its owner and group cannot be kept"};
+  const std::pair<int, std::string> denied{EACCES, ""};
 
   EXPECT_EXIT(
       {
         BecomeNobody();
         int failures = 0;
-        CHILD_EXPECT(WritePicture(dir.File("closed/out.3d"), picture) == 0);
-        CHILD_EXPECT(ReadFile(dir.File("closed/out.3d")) == picture);
-        CHILD_EXPECT(Stat(dir.File("closed/out.3d")).st_ino == closed_inode);
-        CHILD_EXPECT(WritePicture(dir.File("closed/new.3d"), picture) == EACCES);
-        CHILD_EXPECT(WritePicture(dir.File("open/roots.3d"), picture) == 0);
-        CHILD_EXPECT(ReadFile(dir.File("open/roots.3d")) == picture);
-        CHILD_EXPECT(Stat(dir.File("open/roots.3d")).st_uid == 0);
-        CHILD_EXPECT(Stat(dir.File("open/roots.3d")).st_ino == roots_inode);
-        CHILD_EXPECT(WritePicture(dir.File("open/read-only.3d"), picture) == EACCES);
+        // Written in place, a run that fails would leave half a picture
+        // in them: both are refused and keep what they held.
+        CHILD_EXPECT(CreateStatus(dir.File("closed/out.3d")) == closed);
+        CHILD_EXPECT(ReadFile(dir.File("closed/out.3d")) == "older");
+        CHILD_EXPECT(CreateStatus(dir.File("open/roots.3d")) == roots);
+        CHILD_EXPECT(ReadFile(dir.File("open/roots.3d")) == "older");
+        // A new file where none may be made, and a file nobody may write.
+        CHILD_EXPECT(CreateStatus(dir.File("closed/new.3d")) == denied);
+        CHILD_EXPECT(CreateStatus(dir.File("open/read-only.3d")) == denied);
         CHILD_EXPECT(ReadFile(dir.File("open/read-only.3d")) == "older");
         // A file of nobody's own goes through the temporary file as ever.
         CHILD_EXPECT(WritePicture(dir.File("open/new.3d"), "older") == 0);
@@ -298,6 +296,8 @@ TEST(AnsiOutputDeathTest, AnotherUsersFileIsWrittenInPlaceOrRefusedAndTheirOwnRe
       testing::ExitedWithCode(0), "");
   EXPECT_EQ(Names(dir.File("closed")), std::vector<std::string>{"out.3d"});
   EXPECT_EQ(Names(dir.File("open")), (std::vector<std::string>{"new.3d", "read-only.3d", "roots.3d"}));
+  EXPECT_EQ(Stat(dir.File("closed/out.3d")).st_ino, closed_inode);
+  EXPECT_EQ(Stat(dir.File("open/roots.3d")).st_ino, roots_inode);
   EXPECT_EQ(Mode(dir.File("open/roots.3d")), 0666);
 }
 

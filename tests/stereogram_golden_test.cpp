@@ -78,13 +78,14 @@ TEST(StereogramGolden, PicturesAreAsTheyHaveAlwaysBeen) {
       {3, 14, 12, 30, 25, false, 4500, "", 0, 0xac6d5ff88a29de85ULL},
       {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x41f5fdbd246fb739ULL},
       {5, 12, 9, 80, 25, false, 300, "", 0, 0x72dba321befe65a1ULL},
-      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0x71aa1e68daa446adULL},
+      // A message's control bytes are left out: this one draws "[0m".
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0xecbab5f04574ac68ULL},
       {1, 1, 1, 79, 79, false, 3000, "", 55, 0xd3e2cc51d0680472ULL},
       {2, 4, 5, 80, 255, true, 2500, "", 56, 0xce5bd11ddeec26fcULL},
       {3, 14, 12, 30, 25, false, 4500, "", 6, 0x062d2212f5d7db3bULL},
       {4, 7, 13, 64, 100, true, 2100, "Hello World", 40, 0x3321a437b39ce891ULL},
       {5, 12, 9, 80, 25, false, 300, "", 56, 0xab743c2ad537330bULL},
-      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 21, 0xdff25dc265c65e68ULL},
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 21, 0x703df75bcb889026ULL},
   };
   TempDir dir;
   for (const GoldenCase& c : cases) {
