@@ -29,11 +29,13 @@ int StartSeparation(bool custom, int message_length) {
   return custom ? std::min(message_length, kMaxStartSeparation) : kDefaultSeparation;
 }
 
-std::string FusionLine(int separation) {
-  std::string group(static_cast<size_t>(std::max(separation - 1, 0)), ' ');
-  group += 'X';
-  std::string line;
-  for (int mark = 0; mark < 4; ++mark) line += group;
+std::string FusionLine(int separation, int view_width) {
+  const int apart = std::max(separation, 1);
+  const int marks = std::clamp((view_width - 1) / apart + 1, 2, 4);
+  const int span = (marks - 1) * apart + 1;
+  std::string line(static_cast<size_t>(std::max((view_width - span) / 2, 0)), ' ');
+  line += 'X';
+  for (int mark = 1; mark < marks; ++mark) line += std::string(static_cast<size_t>(apart - 1), ' ') + 'X';
   return line;
 }
 
@@ -75,7 +77,7 @@ void WriteHeader(Generation& g) {
   CheckWrite(g, BufferedWrite(output, kEscapes.bold_on, sizeof kEscapes.bold_on));
   CheckWrite(g, BufferedWrite(output, "\r\n", 2));
   if (!g.settings.fusion_marks) return;
-  const std::string line = FusionLine(g.maker.separation);
+  const std::string line = FusionLine(g.maker.start_separation, g.maker.view_width);
   g.sink.FusionMarks(line);
   CheckWrite(g, BufferedWrite(output, line));
   CheckWrite(g, BufferedWrite(output, "\r\n", 2));

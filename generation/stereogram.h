@@ -66,7 +66,7 @@ enum PictureFailure {
 class PictureSink {
  public:
   virtual ~PictureSink() = default;
-  // The fusion line (four X one starting separation apart), before any row.
+  // The fusion line (FusionLine's marks), before any row.
   virtual void FusionMarks(const std::string& line) = 0;
   // `count` more cells of the current row, in palette colours 0 to 15.
   virtual void Cells(const uint8_t* characters, const uint8_t* colours, int count) = 0;
@@ -80,9 +80,12 @@ class PictureSink {
   virtual bool StopRequested() = 0;
 };
 
-// The fusion line's text for a starting separation: S − 1 blanks, then
-// "X", four times (no blanks at all for a separation of 0 or below).
-std::string FusionLine(int separation);
+// The fusion line's text for a starting separation S0 and a view width:
+// as many X as fit in the width, at most four and at least two, S0 columns
+// apart (one apart for a separation of 0 or below), the group centred over
+// the width, the blanks before it rounded down. The eyes are set best over
+// the middle of the picture, where the marks stand.
+std::string FusionLine(int separation, int view_width);
 
 // Makes one picture from the depth map at `input_path` into `output_path`
 // ("-" or an empty name means the standard input or output). The output is

@@ -74,16 +74,16 @@ struct GoldenCase {
 TEST(StereogramGolden, PicturesAreAsTheyHaveAlwaysBeen) {
   const GoldenCase cases[] = {
       {1, 1, 1, 79, 79, false, 3000, "", 0, 0xeabbbd701328a98eULL},
-      {2, 4, 5, 80, 255, true, 2500, "", 0, 0xf71afabab4e02779ULL},
+      {2, 4, 5, 80, 255, true, 2500, "", 0, 0xe2c6157584f9d9e1ULL},
       {3, 14, 12, 30, 25, false, 4500, "", 0, 0xac6d5ff88a29de85ULL},
-      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x41f5fdbd246fb739ULL},
+      {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x3941ac66d5d15fafULL},
       {5, 12, 9, 80, 25, false, 300, "", 0, 0x72dba321befe65a1ULL},
       // A message's control bytes are left out: this one draws "[0m".
       {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0xecbab5f04574ac68ULL},
       {1, 1, 1, 79, 79, false, 3000, "", 55, 0xd3e2cc51d0680472ULL},
-      {2, 4, 5, 80, 255, true, 2500, "", 56, 0xce5bd11ddeec26fcULL},
+      {2, 4, 5, 80, 255, true, 2500, "", 56, 0xe3190ec6558d4804ULL},
       {3, 14, 12, 30, 25, false, 4500, "", 6, 0x062d2212f5d7db3bULL},
-      {4, 7, 13, 64, 100, true, 2100, "Hello World", 40, 0x3321a437b39ce891ULL},
+      {4, 7, 13, 64, 100, true, 2100, "Hello World", 40, 0xe240893315853f57ULL},
       {5, 12, 9, 80, 25, false, 300, "", 56, 0xab743c2ad537330bULL},
       {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 21, 0x703df75bcb889026ULL},
   };

@@ -81,8 +81,65 @@ TEST(Stereogram, WorkedExampleOfTheEncoding) {
   EXPECT_EQ(ScreenAttributeAt(t.screen(), 4, 1), 0x08);
 }
 
-// The focusing marks stand at the period of the far plane: one starting
-// separation apart, for every set and message length.
+// The columns of the X of a fusion line, and whether it holds nothing else
+// but blanks.
+struct Marks {
+  std::vector<int> columns;
+  bool only_blanks_besides = true;
+};
+
+Marks MarksOf(const std::string& line) {
+  Marks marks;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == 'X') {
+      marks.columns.push_back(static_cast<int>(i));
+    } else if (line[i] != ' ') {
+      marks.only_blanks_besides = false;
+    }
+  }
+  return marks;
+}
+
+// What a fusion line must be for a starting separation and a view width:
+// as many X as fit, two to four, S0 apart, the group in the middle of the
+// picture (as many blanks before it as after it within the width, or one
+// fewer before), every X over the picture.
+std::string MarksFault(const std::string& line, int separation, int width) {
+  const Marks marks = MarksOf(line);
+  const std::vector<int>& x = marks.columns;
+  if (!marks.only_blanks_besides) return "not only X and blanks";
+  if (x.size() < 2 || x.size() > 4) return std::to_string(x.size()) + " marks";
+  for (size_t i = 1; i < x.size(); ++i) {
+    if (x[i] - x[i - 1] != separation) return "marks " + std::to_string(x[i] - x[i - 1]) + " apart";
+  }
+  const int span = x.back() - x.front() + 1;
+  if (x.size() < 4 && span + separation <= width) return "room for one more mark";
+  if (x.front() < 0 || x.back() >= width) return "a mark past the picture";
+  const int before = x.front(), after = width - 1 - x.back();
+  if (before != after && before != after - 1) {
+    return std::to_string(before) + " columns before the marks, " + std::to_string(after) + " after";
+  }
+  if (static_cast<int>(line.size()) != x.back() + 1) return "blanks after the last mark";
+  return "";
+}
+
+TEST(Stereogram, FusionMarksFitTheWidthAndStandInTheMiddle) {
+  for (int width = kMinViewWidth; width <= kMaxViewWidth; ++width) {
+    for (int separation = 1; separation <= kMaxStartSeparation; ++separation) {
+      EXPECT_EQ(MarksFault(FusionLine(separation, width), separation, width), "")
+          << "S0 " << separation << ", width " << width << ": '" << FusionLine(separation, width) << "'";
+    }
+  }
+  // Four marks where they fit, three or two where not.
+  EXPECT_EQ(MarksOf(FusionLine(12, 79)).columns, (std::vector<int>{21, 33, 45, 57}));
+  EXPECT_EQ(MarksOf(FusionLine(12, 30)).columns, (std::vector<int>{2, 14, 26}));
+  EXPECT_EQ(MarksOf(FusionLine(20, 40)).columns, (std::vector<int>{9, 29}));
+  EXPECT_EQ(MarksOf(FusionLine(1, 80)).columns, (std::vector<int>{38, 39, 40, 41}));
+}
+
+// The program's marks, in the file and in the preview, for every set and
+// message length: the same line, and over a flat row each mark's column
+// repeats every S0 columns, as the picture itself does.
 TEST(Stereogram, FusionMarksStandOneStartingSeparationApart) {
   struct Case {
     std::string option;
@@ -93,36 +150,42 @@ TEST(Stereogram, FusionMarksStandOneStartingSeparationApart) {
   cases.push_back({"-cHELLO77", 7});
   cases.push_back({"-c" + std::string("ABCDEFGHIJKLMNOPQRSTUVWXY"), 20});
   cases.push_back({"-c", 1});  // an empty message draws blanks, one at a time
+  cases.push_back({"--cross-eyed", 12});
   for (const Case& c : cases) {
-    TestProgram t({"in", "out", "-fy", "-w40", c.option});
-    const std::string file = Generate(t, "0000\r\n").file;
-    const std::string group = std::string(static_cast<size_t>(c.separation - 1), ' ') + "X";
-    const std::string line = group + group + group + group + "\r\n";
-    EXPECT_EQ(file.substr(kHeader.size(), line.size()), line) << c.option;
-    // Over a flat row each mark's column repeats every S columns, as the
-    // picture itself does.
-    ViewedPicture picture = View(file);
-    ASSERT_FALSE(picture.rows.empty()) << c.option;
-    const auto& row = picture.rows.back();
-    for (int x = c.separation; x < 40; ++x) EXPECT_EQ(row[x].character, row[x - c.separation].character) << c.option << " column " << x;
+    for (int width : {30, 40, 80}) {
+      SCOPED_TRACE(c.option + " -w" + std::to_string(width));
+      TestProgram t({"in", "out", "-fy", "-w" + std::to_string(width), c.option});
+      const std::string file = Generate(t, "0000\r\n").file;
+      const size_t end = file.find("\r\n", kHeader.size());
+      ASSERT_NE(end, std::string::npos);
+      const std::string line = file.substr(kHeader.size(), end - kHeader.size());
+      EXPECT_EQ(MarksFault(line, c.separation, width), "") << "'" << line << "'";
+      EXPECT_EQ(ScreenRowText(t.screen(), 1), line);
+      ViewedPicture picture = View(file);
+      ASSERT_FALSE(picture.rows.empty());
+      const auto& row = picture.rows.back();
+      for (int x = c.separation; x < width; ++x) {
+        EXPECT_EQ(row[x].character, row[x - c.separation].character) << "column " << x;
+      }
+    }
   }
 }
 
 TEST(Stereogram, EmptyMapWritesHeaderAndFusionLineOnly) {
   TestProgram plain({"in", "out"});
   EXPECT_EQ(Generate(plain, "").file, kHeader);
-  // The marks stand one starting separation apart, whatever the width: the
-  // far plane repeats every S columns.
-  const std::string group = std::string(11, ' ') + "X";
-  const std::string marks = group + group + group + group;
-  for (const char* width : {"-w30", "-w79", "-w80"}) {
-    TestProgram fused({"in", "out", "-fy", width});
-    EXPECT_EQ(Generate(fused, "").file, kHeader + marks + "\r\n") << width;
+  // The marks stand one starting separation apart, centred over the width.
+  for (int width : {30, 79, 80}) {
+    SCOPED_TRACE(width);
+    TestProgram fused({"in", "out", "-fy", "-w" + std::to_string(width)});
+    EXPECT_EQ(Generate(fused, "").file, kHeader + FusionLine(12, width) + "\r\n");
   }
-  // The default set: marks in columns 12, 24, 36 and 48, on the screen too.
+  // The default width: marks in columns 22, 34, 46 and 58, on the screen
+  // too.
   TestProgram shown({"in", "out", "-fY"});
   Generate(shown, "");
-  EXPECT_EQ(ScreenRowText(shown.screen(), 1), marks);
+  const std::string group = std::string(11, ' ') + "X";
+  EXPECT_EQ(ScreenRowText(shown.screen(), 1), std::string(21, ' ') + "X" + group + group + group);
 }
 
 // The bytes below 32 of a picture file other than CR, LF and ESC, as text;

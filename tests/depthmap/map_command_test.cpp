@@ -263,9 +263,10 @@ TEST(MapProgram, ZemtaAndZemtaMapAgreeOnAUtf8MessagesLength) {
     BoundedRun zemta = RunBounded(ZEMTA_BINARY, {map_path, picture_path, "-w40", "-fy", "-c" + c.message}, 512, 60);
     ASSERT_EQ(zemta.status, 0) << zemta.err;
     const std::string picture = ReadBytes(picture_path);
-    // The header line, then the fusion line: S - 1 blanks before each X.
+    // The header line, then the fusion line: its marks S apart.
     const size_t fusion = picture.find("\r\n") + 2;
-    EXPECT_EQ(static_cast<int>(picture.find('X', fusion) - fusion) + 1, c.separation);
+    const size_t first_mark = picture.find('X', fusion);
+    EXPECT_EQ(static_cast<int>(picture.find('X', first_mark + 1) - first_mark), c.separation);
   }
 }
 
