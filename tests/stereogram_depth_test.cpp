@@ -165,13 +165,14 @@ TEST(StereogramDepth, SeparationsPastTheirBoundsAreClamped) {
     int width;
     int strip;
     int copies_up_to;  // the cells from the strip up to here repeat the cell `strip` to their left
+    int reach;         // no cell of the strip repeats one this near to its left
   };
   const Case cases[] = {
-      {{}, std::string(80, 'z'), 79, 1, 12},
-      {{"-cHELLO77"}, std::string(80, '9'), 40, 1, 7},
-      {{"--cross-eyed"}, std::string(80, 'z'), 30, 29, 30},
-      {{"--cross-eyed", "-cABCDEFGHIJKLMNOPQRST"}, std::string(80, '9'), 30, 29, 30},
-      {{"--cross-eyed"}, std::string(80, '9'), 80, 21, 80},
+      {{}, std::string(80, 'z'), 79, 1, 12, 12},
+      {{"-cHELLO77"}, std::string(80, '9'), 40, 1, 7, 7},
+      {{"--cross-eyed"}, std::string(80, 'z'), 30, 29, 30, 21},
+      {{"--cross-eyed", "-cABCDEFGHIJKLMNOPQRST"}, std::string(80, '9'), 30, 29, 30, 29},
+      {{"--cross-eyed"}, std::string(80, '9'), 80, 21, 80, 21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 1) + " at width " + std::to_string(c.width));
@@ -184,11 +185,12 @@ TEST(StereogramDepth, SeparationsPastTheirBoundsAreClamped) {
       EXPECT_EQ(row[x].character, row[x - c.strip].character) << x;
       EXPECT_EQ(row[x].colour, row[x - c.strip].colour) << x;
     }
-    // The strip itself repeats nothing at its own width.
-    if (c.strip > 1) {
-      int repeats = 0;
-      for (int x = 1; x < c.strip; ++x) repeats += row[x].character == row[0].character && row[x].colour == row[0].colour;
-      EXPECT_LT(repeats, c.strip - 1);
+    // The strip's own cells are drawn apart.
+    for (int x = 1; x < c.strip; ++x) {
+      for (int t = 1; t <= c.reach && t <= x; ++t) {
+        EXPECT_FALSE(row[x].character == row[x - t].character && row[x].colour == row[x - t].colour)
+            << "strip column " << x << " repeats column " << x - t;
+      }
     }
   }
 }

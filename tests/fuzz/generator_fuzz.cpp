@@ -6,7 +6,7 @@
 // custom message, any bytes at all), flags (bit 0 fusion marks, bit 1 a
 // second picture with the same row buffer, bit 2 the picture to /dev/null,
 // bit 3 empty names: the map from the standard input, which is /dev/null,
-// and the picture to the standard output, likewise),
+// and the picture to the standard output, likewise, bit 4 crossed eyes),
 // four bytes of random seed; the rest is the depth map.
 //
 // With the settings in their ranges the picture must be written whole: the
@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   uint8_t flags = bytes.Byte();
   s.fusion_marks = (flags & 1) != 0;
+  s.cross_eyed = (flags & 16) != 0;
   uint32_t seed = bytes.Word();
   seed |= static_cast<uint32_t>(bytes.Word()) << 16;
   random = ClockRandom(seed);
