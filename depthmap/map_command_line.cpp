@@ -183,7 +183,7 @@ const char* MapUsage() {
          "Bright is near; --invert makes bright far. Transparent parts are far.\n"
          "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
          "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
-         "  rows from the picture's shape, levels 0..min(9, S - 3).\n"
+         "  rows from the picture's shape, depths 0..min(5, S - 3), easy to fuse.\n"
          "  zemta's -p, -s and -f are taken too and change nothing.\n"
          "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
          "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"

@@ -35,6 +35,7 @@ inline void PutGlyph(Replay& r, uint8_t code, const RowSink& sink) {
   s.chars[index][s.column - 1] = code;
   s.attrs[index][s.column - 1] = s.attribute;
   if (s.row > r.lowest) r.lowest = s.row;
+  if (s.column > r.widest) r.widest = s.column;
   if (s.column < r.width) {
     ++s.column;
   } else {
@@ -205,6 +206,7 @@ void ReplayStart(Replay& r, int width) {
   ScreenReset(r.screen);
   r.width = width >= 1 && width <= kScreenColumns ? width : kScreenColumns;
   r.lowest = 0;
+  r.widest = 0;
   r.rows_handed_on = 0;
   r.mode = ReplayMode::kText;
   r.csi_ignored = false;

@@ -40,6 +40,7 @@ struct Replay {
   Screen screen;
   int width;       // columns of the picture, 1..80: the cursor wraps after it
   int lowest;      // lowest screen row (1..25) holding a glyph, 0 when none
+  int widest;      // the most columns a glyph was drawn in on any row, 0 when none
   uint64_t rows_handed_on;
   ReplayMode mode;
   bool csi_ignored;  // a private marker or intermediate byte: the sequence does nothing

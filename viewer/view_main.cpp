@@ -2,10 +2,12 @@
 // the same dialect) the way the PC console shows it, on terminals that wrap
 // differently, as a PNG or as a web page.
 //
-//   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]
+//   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--full]
+//              [--reveal[=shade|map]] [--cross-eyed]
 //   zemta-view -h|--help, zemta-view --version
 //
 // Without an output the picture goes to the standard output as UTF-8 text.
+// With --reveal the outputs show the depth the stereogram hides instead.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +23,12 @@
 #include "support/command_options.h"
 #include "support/text.h"
 #include "viewer/html_writer.h"
+#include "viewer/line_ends.h"
 #include "viewer/output_file.h"
+#include "viewer/page_rows.h"
 #include "viewer/png_writer.h"
 #include "viewer/replay.h"
+#include "viewer/reveal.h"
 #include "sauce/sauce.h"
 #include "viewer/text_writer.h"
 
@@ -33,7 +38,9 @@
 
 namespace {
 
-const char kUsage[] = "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n";
+const char kUsage[] =
+    "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--full]\n"
+    "                  [--reveal[=shade|map]] [--cross-eyed]\n";
 
 const char kHelp[] =
     "Shows an ANSI picture (a zemta .3D file, or any ANSI art in code page 437 for\n"
@@ -42,6 +49,14 @@ const char kHelp[] =
     "  --png OUT.png    a PNG, 8x16 pixels a cell\n"
     "  --html OUT.html  a standalone web page in the 16 VGA colours\n"
     "  --text OUT.txt   the terminal text, for cat\n"
+    "  --full           the PNG and the page 80 columns wide, not the picture's width\n"
+    "                   (the SAUCE record's, else the widest row drawn)\n"
+    "  --reveal[=shade] the depth a text stereogram hides, instead of the picture:\n"
+    "                   shaded, nearer brighter (zemta's pictures, aa3d's text)\n"
+    "  --reveal=map     the depth as a map of digits 0..9 that zemta reads, on the\n"
+    "                   standard output or in --text OUT; --png and --html shade it\n"
+    "  --cross-eyed     the reveal of a cross-eyed picture (the pattern widens\n"
+    "                   where the surface rises); wall-eyed otherwise\n"
     "  -h, --help       this help;  --version  the version\n"
     "Options may come before or after FILE; a value is joined to its option\n"
     "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"
@@ -52,7 +67,7 @@ const char kHelp[] =
 // The exit status of an unknown option or a missing value.
 constexpr int kBadOption = 2;
 
-enum : int { kVersion = 256, kPng, kHtml, kText };
+enum : int { kVersion = 256, kPng, kHtml, kText, kFull, kReveal, kCrossEyed };
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -60,12 +75,21 @@ constexpr option kLongOptions[] = {
     {"png", required_argument, nullptr, kPng},
     {"html", required_argument, nullptr, kHtml},
     {"text", required_argument, nullptr, kText},
+    {"full", no_argument, nullptr, kFull},
+    {"reveal", optional_argument, nullptr, kReveal},
+    {"cross-eyed", no_argument, nullptr, kCrossEyed},
     {nullptr, 0, nullptr, 0},
 };
+
+// What the outputs show: the picture, or the depth it hides.
+enum class Show { kPicture, kShadedDepth, kDepthMap };
 
 struct Arguments {
   std::string input;
   std::string png, html, text;  // empty when not asked for
+  bool full = false;            // the PNG and the page 80 columns wide
+  Show show = Show::kPicture;
+  bool cross_eyed = false;
   bool help = false;
   bool version = false;
 };
@@ -87,6 +111,21 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
   }
   if (!read) return kBadOption;
   for (const CommandItem& item : items) {
+    if (item.code == kFull || item.code == kCrossEyed) {
+      (item.code == kFull ? a->full : a->cross_eyed) = true;
+      continue;
+    }
+    if (item.code == kReveal) {
+      if (item.value.empty() || item.value == "shade") {
+        a->show = Show::kShadedDepth;
+      } else if (item.value == "map") {
+        a->show = Show::kDepthMap;
+      } else {
+        *error = "--reveal=" + item.value + ": the reveal is shade or map";
+        return 1;
+      }
+      continue;
+    }
     std::string* target = item.code == kPng    ? &a->png
                           : item.code == kHtml ? &a->html
                           : item.code == kText ? &a->text
@@ -108,6 +147,10 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
     *error = "no FILE";
     return 1;
   }
+  if (a->cross_eyed && a->show == Show::kPicture) {
+    *error = "--cross-eyed tells how to read a reveal: give --reveal too";
+    return 1;
+  }
   return 0;
 }
 
@@ -118,18 +161,25 @@ int Answer(const std::string& text) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
-// Where the rows of the replay go.
+// Where the rows of the replay go: the text at once, the page and the PNG
+// at the picture's width.
 struct Outputs {
   OutputStream* text;
   OutputStream* html;
   PngCells* png;
+  PageRows page;
 };
+
+void TakePageRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+  Outputs& o = *static_cast<Outputs*>(context);
+  if (o.html) HtmlWriteRow(*o.html, chars, attrs, width);
+  if (o.png) PngAddRow(*o.png, chars, attrs, width);
+}
 
 void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
   Outputs& o = *static_cast<Outputs*>(context);
   if (o.text) TextWriteRow(*o.text, chars, attrs, width);
-  if (o.html) HtmlWriteRow(*o.html, chars, attrs, width);
-  if (o.png) PngAddRow(*o.png, chars, attrs, width);
+  if (o.html || o.png) PageTakeRow(&o.page, chars, attrs, width);
 }
 
 // The name without its directories.
@@ -196,19 +246,20 @@ int main(int argc, char** argv) {
     if (!sauce_title.empty()) title = Cp437ToUtf8(sauce_title);
   }
 
-  // The outputs are opened first, so that one that cannot be written stops
-  // the run before the picture is read.
-  bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
+  // A depth map goes to the standard output unless --text names a file.
+  bool to_stdout = args.text.empty() && (args.show == Show::kDepthMap || (args.png.empty() && args.html.empty()));
   OutputFile text_file, html_file, png_file;
   std::vector<OutputFile*> opened;
   OutputStream stdout_stream;
-  Outputs outputs{nullptr, nullptr, nullptr};
+  Outputs outputs{nullptr, nullptr, nullptr, {}};
   PngCells png_cells{{}, 0, 0};
+  // The outputs are opened first, so that one that cannot be written stops
+  // the run before the picture is read.
   auto abandon = [&] {
     for (OutputFile* f : opened) OutputAbandon(*f);
   };
   // Two outputs on the standard output would come out mixed.
-  if ((args.text == "-") + (args.html == "-") + (args.png == "-") > 1) {
+  if ((args.text == "-" || to_stdout) + (args.html == "-") + (args.png == "-") > 1) {
     Fail("only one output can be the standard output (-)");
     return 1;
   }
@@ -234,7 +285,16 @@ int main(int argc, char** argv) {
 
   Replay replay;
   ReplayStart(replay, columns);
+  // The page and the PNG are as wide as a SAUCE record says, or as the
+  // widest row the replay draws.
+  PageStart(outputs.page, args.full || columns > 0 ? replay.width : 0, RowSink{TakePageRow, &outputs});
   RowSink sink{TakeRow, &outputs};
+  // A reveal takes the rows itself, read as text: a bare LF ends a line.
+  const bool reveal = args.show != Show::kPicture;
+  RevealCells reveal_cells;
+  LineEnds line_ends;
+  std::vector<uint8_t> converted;
+  if (reveal) sink = RowSink{RevealTakeRow, &reveal_cells};
   std::vector<uint8_t> buffer(1 << 20);
   uint64_t left = content_size;
   while (left > 0 && replay.mode != ReplayMode::kEnded) {
@@ -247,13 +307,33 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (n == 0) break;
-    ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
+    if (reveal) {
+      LineEndsConvert(line_ends, buffer.data(), static_cast<size_t>(n), converted);
+      ReplayFeed(replay, converted.data(), converted.size(), sink);
+    } else {
+      ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
+    }
     left -= static_cast<uint64_t>(n);
     // A standard output that fails (a full disk) stops the run at once.
     if (to_stdout && stdout_stream.error != 0) break;
   }
   ReplayFinish(replay, sink);
   if (in != 0) ::close(in);
+  if (reveal) {
+    RevealedDepth depth;
+    if (!RevealDepth(reveal_cells, replay.widest, args.cross_eyed, &depth, &error)) {
+      Fail(args.input + ": " + error);
+      abandon();
+      return 1;
+    }
+    if (args.show == Show::kDepthMap) {
+      if (outputs.text) StreamWrite(*outputs.text, RevealMapText(depth));
+      outputs.text = nullptr;
+    }
+    PageStart(outputs.page, args.full ? kScreenColumns : depth.columns, RowSink{TakePageRow, &outputs});
+    RevealShadeRows(depth, depth.columns, RowSink{TakeRow, &outputs});
+  }
+  PageFinish(outputs.page, replay.widest);
 
   int status = 0;
   if (to_stdout && !StreamFlush(stdout_stream)) {
