@@ -17,12 +17,14 @@
 
 namespace {
 
-// 64 x 64 pixels into 8 columns: the rows follow from the shape, 4.
+// 64 x 64 pixels into 8 columns: the rows follow from the shape, 4; all ten
+// levels, so that a grid shows a picture's values finely.
 constexpr int kSide = 64;
 
 MapSizing EightColumns() {
   MapSizing s;
   s.columns = 8;
+  s.levels = 10;
   return s;
 }
 
@@ -265,16 +267,18 @@ TEST(ImageMap, LevelsStretchAndInvert) {
   auto narrow = [](int x, int) { return 0.25 + (x / 16) / 12.0; };  // 0.25 .. 0.5: stretched to the full range
   auto grey = [](int, int) { return 0.5; };                           // flat: keeps its own brightness
   const Case cases[] = {
-      {Bands, 0, false, 12, "00336699"},
+      {Bands, 0, false, 12, "00223355"},  // unless set, depths 0..5 (5/3 and 10/3 rounded)
+      {Bands, 10, false, 12, "00336699"},
       {Bands, 2, false, 12, "00001111"},
       {Bands, 4, false, 12, "00112233"},
-      {Bands, 0, true, 12, "09663300"},
+      {Bands, 0, true, 12, "05332200"},
+      {Bands, 10, true, 12, "09663300"},
       {Bands, 0, false, 7, "00113344"},  // S = 7: nearest level 4 (4/3 and 8/3 rounded)
       {Bands, 0, false, 2, "00001111"},  // S = 2: still two levels
-      {narrow, 0, false, 12, "00336699"},
-      {grey, 0, false, 12, "05555555"},
+      {narrow, 0, false, 12, "00223355"},
+      {grey, 0, false, 12, "03333333"},  // 2.5 rounded up
       {FlatNear, 0, true, 12, "00000000"},
-      {FlatFar, 0, true, 12, "09999999"},
+      {FlatFar, 0, true, 12, "05555555"},
   };
   for (const Case& c : cases) {
     MapSizing sizing = EightColumns();

@@ -36,34 +36,35 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
     int columns, levels;
   };
   const Case cases[] = {
-      {{"in.png"}, 66, 10},
-      {{"in.png", "-w40"}, 27, 10},
-      {{"in.png", "-W40"}, 27, 10},
-      {{"in.png", "-w$32"}, 37, 10},                   // hex 50
-      {{"in.png", "-w100"}, 66, 10},                   // out of range: 79
-      {{"in.png", "-w29"}, 66, 10},
-      {{"in.png", "-w"}, 66, 10},
-      {{"in.png", "-wabc"}, 66, 10},
-      {{"in.png", "-w80", "-w30"}, 17, 10},            // the last one counts
+      {{"in.png"}, 66, 6},                             // depths 0..5
+      {{"in.png", "-w40"}, 27, 6},
+      {{"in.png", "-W40"}, 27, 6},
+      {{"in.png", "-w$32"}, 37, 6},                    // hex 50
+      {{"in.png", "-w100"}, 66, 6},                    // out of range: 79
+      {{"in.png", "-w29"}, 66, 6},
+      {{"in.png", "-w"}, 66, 6},
+      {{"in.png", "-wabc"}, 66, 6},
+      {{"in.png", "-w80", "-w30"}, 17, 6},             // the last one counts
       {{"in.png", "-chello77"}, 71, 5},                // S = 7
       {{"in.png", "-Chello77", "-w40"}, 32, 5},
-      {{"in.png", "-c" + std::string(25, 'x')}, 58, 10},  // S = 20 at most
-      {{"in.png", "-chello77", "-t3"}, 66, 10},        // a character set after it: S = 12 again
+      {{"in.png", "-c" + std::string(25, 'x')}, 58, 6},   // S = 20 at most
+      {{"in.png", "-chello77", "-t3"}, 66, 6},         // a character set after it: S = 12 again
       {{"in.png", "-t3", "-chello"}, 73, 3},           // S = 5: levels 0..2
       {{"in.png", "-cab"}, 76, 2},                     // S = 2: still two levels
       {{"in.png", "-c"}, 77, 2},                       // an empty message: S = 1, as zemta draws it
-      {{"in.png", "-w65616"}, 67, 10},                 // zemta keeps 16 bits: 80
-      {{"in.png", "-w 40"}, 27, 10},                   // blanks before the number
-      {{"in.png", "-w4x"}, 66, 10},                    // not a number: 0, out of range
-      {{"in.png", "-p3", "-s40", "-fy"}, 66, 10},      // zemta's other options change nothing
-      {{"in.png", "--columns", "20", "-w40"}, 20, 10},
+      {{"in.png", "-w65616"}, 67, 6},                  // zemta keeps 16 bits: 80
+      {{"in.png", "-w 40"}, 27, 6},                    // blanks before the number
+      {{"in.png", "-w4x"}, 66, 6},                     // not a number: 0, out of range
+      {{"in.png", "-p3", "-s40", "-fy"}, 66, 6},       // zemta's other options change nothing
+      {{"in.png", "--columns", "20", "-w40"}, 20, 6},
       {{"in.png", "--columns=$14", "--levels", "4"}, 20, 4},
+      {{"in.png", "--levels", "10"}, 66, 10},          // more than the default 0..5
       // A value apart from its option, when it does not begin with "-".
-      {{"in.png", "-w", "40"}, 27, 10},
+      {{"in.png", "-w", "40"}, 27, 6},
       {{"in.png", "-c", "hello77", "-W", "40"}, 32, 5},
       {{"in.png", "-c", "-w40"}, 38, 2},               // "-c" alone: the empty message
       {{"in.png", "-w", "-chello77"}, 71, 5},          // "-w" alone: 0, out of range
-      {{"in.png", "-w", ""}, 66, 10},
+      {{"in.png", "-w", ""}, 66, 6},
       // Options before the picture, and long options shortened.
       {{"-w40", "-chello77", "in.png"}, 32, 5},
       {{"--col", "20", "--lev=4", "in.png"}, 20, 4},
