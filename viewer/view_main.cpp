@@ -2,8 +2,8 @@
 // the same dialect) the way the PC console shows it, on terminals that wrap
 // differently, as a PNG or as a web page.
 //
-//   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--full]
-//              [--reveal[=shade|map]] [--cross-eyed]
+//   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]
+//              [--full] [--reveal[=shade|map]] [--cross-eyed]
 //   zemta-view -h|--help, zemta-view --version
 //
 // Without an output the picture goes to the standard output as UTF-8 text.
@@ -39,8 +39,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--full]\n"
-    "                  [--reveal[=shade|map]] [--cross-eyed]\n";
+    "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n"
+    "                  [--full] [--reveal[=shade|map]] [--cross-eyed]\n";
 
 const char kHelp[] =
     "Shows an ANSI picture (a zemta .3D file, or any ANSI art in code page 437 for\n"
@@ -49,8 +49,8 @@ const char kHelp[] =
     "  --png OUT.png    a PNG, 8x16 pixels a cell\n"
     "  --html OUT.html  a standalone web page in the 16 VGA colours\n"
     "  --text OUT.txt   the terminal text, for cat\n"
-    "  --full           the PNG and the page 80 columns wide, not the picture's width\n"
-    "                   (the SAUCE record's, else the widest row drawn)\n"
+    "  --full           the PNG and the page 80 columns wide, not the picture's\n"
+    "                   (the SAUCE record's width, else the widest row drawn)\n"
     "  --reveal[=shade] the depth a text stereogram hides, instead of the picture:\n"
     "                   shaded, nearer brighter (zemta's pictures, aa3d's text)\n"
     "  --reveal=map     the depth as a map of digits 0..9 that zemta reads, on the\n"
@@ -62,7 +62,8 @@ const char kHelp[] =
     "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"
     "replaced only once it is complete.\n"
     "Exit status: 0 shown or written; 2 an unknown option or a missing value; 1 any\n"
-    "other mistake: no FILE or two, a file that cannot be read or written.\n";
+    "other mistake: no FILE or two, a file that cannot be read or written, a reveal\n"
+    "of a picture that repeats no pattern.\n";
 
 // The exit status of an unknown option or a missing value.
 constexpr int kBadOption = 2;

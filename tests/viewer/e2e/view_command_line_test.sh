@@ -17,8 +17,8 @@ version=$(sed -n 's/^project(zemta VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMak
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 # The usage's first line, on the standard output after --help; the whole of
 # it, its lines joined by "|", on the standard error.
-usage_line="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--full]"
-usage="$usage_line|                  [--reveal[=shade|map]] [--cross-eyed]"
+usage_line="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]"
+usage="$usage_line|                  [--full] [--reveal[=shade|map]] [--cross-eyed]"
 printf '\033[40m\033[2J\033[1m\r\n\033[33mhi\r\n' >"$work/ok.3D"
 cd "$work" || exit 1
 
