@@ -21,6 +21,8 @@
 
 #include "support/cp437.h"
 #include "support/command_options.h"
+#include "support/endings.h"
+#include "support/file_identity.h"
 #include "support/text.h"
 #include "viewer/html_writer.h"
 #include "viewer/line_ends.h"
@@ -29,8 +31,8 @@
 #include "viewer/png_writer.h"
 #include "viewer/replay.h"
 #include "viewer/reveal.h"
-#include "sauce/sauce.h"
 #include "viewer/text_writer.h"
+#include "viewer/view_input.h"
 
 #ifndef ZEMTA_VERSION
 #error "the build defines ZEMTA_VERSION from the project's version"
@@ -189,31 +191,11 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads the SAUCE record at the end of a regular file: the picture's width
-// (0 when none is given), its title and where the picture ends.
-void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uint64_t* content_size) {
-  // The record, a comment block of up to 255 lines and the 26 before them.
-  size_t most = kSauceRecordSize + 5 + 64 * 255 + 1;
-  size_t tail_size = static_cast<size_t>(std::min<uint64_t>(file_size, most));
-  std::vector<uint8_t> tail(tail_size);
-  size_t done = 0;
-  while (done < tail_size) {
-    ssize_t n = ::pread(fd, tail.data() + done, tail_size - done,
-                        static_cast<off_t>(file_size - tail_size + done));
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-  SauceRecord record;
-  uint64_t end;
-  if (!SauceRead(tail.data(), tail_size, file_size, &record, &end)) return;
-  *columns = SauceColumns(record);
-  *title = record.title;
-  *content_size = end;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  EndOnOutOfMemory("zemta-view", nullptr);
+  IgnoreWriteSignals();
   Arguments args;
   std::string error;
   if (int status = ParseArguments(argc, argv, &args, &error); status != 0) {
@@ -238,17 +220,24 @@ int main(int argc, char** argv) {
     Fail(args.input + ": " + std::strerror(EISDIR));
     return 1;
   }
-  uint64_t content_size = UINT64_MAX;
-  int columns = 0;
-  std::string title = BaseName(args.input);
-  if (S_ISREG(info.st_mode)) {
-    std::string sauce_title;
-    ReadSauce(in, static_cast<uint64_t>(info.st_size), &columns, &sauce_title, &content_size);
-    if (!sauce_title.empty()) title = Cp437ToUtf8(sauce_title);
-  }
-
+  // No output may be the picture being read: it would be destroyed before
+  // it is shown (or, as the standard output, grow for ever).
   // A depth map goes to the standard output unless --text names a file.
   bool to_stdout = args.text.empty() && (args.show == Show::kDepthMap || (args.png.empty() && args.html.empty()));
+  const FileIdentity input = IdentityOfDescriptor(in);
+  if (to_stdout && SameFile(IdentityOfDescriptor(STDOUT_FILENO), input)) {
+    Fail(std::string("standard output: ") + kOutputIsTheInput);
+    return 1;
+  }
+  for (const std::string* name : {&args.text, &args.html, &args.png}) {
+    if (!name->empty() && SameFile(IdentityOfName(*name), input)) {
+      Fail(*name + ": " + kOutputIsTheInput);
+      return 1;
+    }
+  }
+
+  // The outputs are opened first, so that one that cannot be written stops
+  // the run before the picture is read.
   OutputFile text_file, html_file, png_file;
   std::vector<OutputFile*> opened;
   OutputStream stdout_stream;
@@ -273,6 +262,16 @@ int main(int argc, char** argv) {
     }
     opened.push_back(file);
   }
+  // The record before the picture: its width holds from the first row. A
+  // piped picture is read to its end here.
+  ViewInput picture;
+  if (!ViewInputOpen(in, S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size), ViewKeptBounds{}, picture,
+                     &error)) {
+    Fail(args.input + ": " + error);
+    abandon();
+    return 1;
+  }
+  const std::string title = picture.title.empty() ? BaseName(args.input) : Cp437ToUtf8(picture.title);
   if (to_stdout) {
     StreamOpen(stdout_stream, 1);
     outputs.text = &stdout_stream;
@@ -285,10 +284,10 @@ int main(int argc, char** argv) {
   if (!args.png.empty()) outputs.png = &png_cells;
 
   Replay replay;
-  ReplayStart(replay, columns);
+  ReplayStart(replay, picture.columns);
   // The page and the PNG are as wide as a SAUCE record says, or as the
   // widest row the replay draws.
-  PageStart(outputs.page, args.full || columns > 0 ? replay.width : 0, RowSink{TakePageRow, &outputs});
+  PageStart(outputs.page, args.full || picture.columns > 0 ? replay.width : 0, RowSink{TakePageRow, &outputs});
   RowSink sink{TakeRow, &outputs};
   // A reveal takes the rows itself, read as text: a bare LF ends a line.
   const bool reveal = args.show != Show::kPicture;
@@ -297,11 +296,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> converted;
   if (reveal) sink = RowSink{RevealTakeRow, &reveal_cells};
   std::vector<uint8_t> buffer(1 << 20);
-  uint64_t left = content_size;
-  while (left > 0 && replay.mode != ReplayMode::kEnded) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-    ssize_t n = ::read(in, buffer.data(), want);
-    if (n < 0 && errno == EINTR) continue;
+  while (replay.mode != ReplayMode::kEnded) {
+    ssize_t n = ViewInputRead(picture, buffer.data(), buffer.size());
     if (n < 0) {
       Fail(args.input + ": " + std::strerror(errno));
       abandon();
@@ -314,11 +310,12 @@ int main(int argc, char** argv) {
     } else {
       ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
     }
-    left -= static_cast<uint64_t>(n);
-    // A standard output that fails (a full disk) stops the run at once.
-    if (to_stdout && stdout_stream.error != 0) break;
+    // An output that fails (a full disk, a reader gone) stops the run at once.
+    if (outputs.text != nullptr && outputs.text->error != 0) break;
+    if (outputs.html != nullptr && outputs.html->error != 0) break;
   }
   ReplayFinish(replay, sink);
+  ViewInputClose(picture);
   if (in != 0) ::close(in);
   if (reveal) {
     RevealedDepth depth;
@@ -338,7 +335,9 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (to_stdout && !StreamFlush(stdout_stream)) {
-    Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
+    // A reader that has gone (a pager closed early) has what it wanted: the
+    // filter ends quietly, though not with success.
+    if (stdout_stream.error != EPIPE) Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
     status = 1;
   }
   if (!args.html.empty()) HtmlEnd(html_file.stream);
