@@ -164,6 +164,15 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
       d.deepest = std::max<int>(d.deepest, depth[m]);
     }
   }
+  // The shading tops out at the nearest depth that at least one cell in 200
+  // shows, so that a few cells matched by chance at a small separation do
+  // not leave the whole shape dim.
+  std::array<long, 100> at_depth{};
+  for (int8_t level : d.depth)
+    if (level >= 0) ++at_depth[level];
+  const long fair = std::max<long>(2, static_cast<long>(d.depth.size() / 200));
+  d.brightest = d.deepest;
+  while (d.brightest > 0 && at_depth[d.brightest] < fair) --d.brightest;
   return true;
 }
 
@@ -186,10 +195,11 @@ void RevealShadeRows(const RevealedDepth& d, int columns, const RowSink& sink) {
   for (int r = 0; r < d.rows; ++r) {
     for (int m = 0; m < columns; ++m) {
       const int level = m < d.columns ? d.depth[static_cast<size_t>(r) * d.columns + m] : -1;
-      // Stretched so that the deepest is the brightest; unknown is far.
-      const int shade = level <= 0 || d.deepest == 0 ? 0 : (level * 9 + d.deepest / 2) / d.deepest;
-      chars[m] = kShades[std::min(shade, 9)].character;
-      attrs[m] = kShades[std::min(shade, 9)].attribute;
+      // Stretched so that the brightest depth is white; unknown is far.
+      const int top = std::max(d.brightest, 1);
+      const int shade = level <= 0 ? 0 : std::min(9, (level * 9 + top / 2) / top);
+      chars[m] = kShades[shade].character;
+      attrs[m] = kShades[shade].attribute;
     }
     sink.row(sink.context, chars, attrs, columns);
   }

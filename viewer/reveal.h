@@ -4,13 +4,13 @@
 // separation to its left, the separation being the background's S0 less the
 // depth there (wall-eyed) or S0 plus the depth (cross-eyed). So for each
 // cell the reveal looks for the separation to the cell it repeats: the same
-// character in the same colours. Chance matches are told from the true one
-// by the neighbours: of the separations at which the cell repeats, the one
-// that explains the most of the two cells either side is taken, the smallest
-// on a tie (twice a separation repeats as well). S0 is the background's
-// separation: the largest (cross-eyed: the smallest) found in at least half
-// of the rows. A cell that repeats nothing (a fresh cell where the surface
-// recedes) takes the depth to its right, or to its left at a row's end.
+// character in the same colours. Chance matches and the other separations a
+// cell also fits are told from the true one by its neighbours: the true one
+// explains the longest unbroken run of cells around it (CellSeparation in
+// reveal.cpp says how). S0 is the background's separation: the largest
+// (cross-eyed: the smallest) found in at least half of the rows. A cell
+// that repeats nothing (a fresh cell where the surface recedes) takes the
+// depth to its right, or to its left at a row's end.
 //
 // Picture column x holds the map's column x - S0 (from 0): the first S0
 // columns, the random strip, carry no depth. Rows with few glyphs (a blank
@@ -42,6 +42,7 @@ struct RevealedDepth {
   int columns = 0;     // the map's columns: the picture's width less S0
   int rows = 0;        // the stereogram's rows
   int deepest = 0;     // the largest depth found
+  int brightest = 0;   // the depth shaded brightest: the largest that a fair share of cells show
   std::vector<int8_t> depth;  // rows x columns, row by row; -1 where nothing tells
 };
 
@@ -56,5 +57,6 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
 std::string RevealMapText(const RevealedDepth& depth);
 
 // The depth as shaded cells, nearer brighter, stretched over 0 to the
-// deepest; `columns` cells a row (at least the map's: blank past it).
+// brightest depth (a few stray cells read nearer are as bright); `columns`
+// cells a row (at least the map's: blank past it).
 void RevealShadeRows(const RevealedDepth& depth, int columns, const RowSink& sink);

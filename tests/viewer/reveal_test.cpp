@@ -367,6 +367,29 @@ TEST(RevealDepth, RowsFillAndTheBackground) {
   ASSERT_EQ(d.rows, 3);
   EXPECT_EQ(RevealMapText(d), "000000000000000000\r\n000022222200000000\r\n000000000000000000\r\n");
   EXPECT_EQ(d.deepest, 2);
+  EXPECT_EQ(d.brightest, 2);
+}
+
+// The shading is stretched to the brightest depth: a stray cell read nearer
+// is as bright and leaves the rest as they are.
+TEST(RevealDepth, ShadesStretchToTheBrightestDepth) {
+  RevealedDepth d;
+  d.separation = 12;
+  d.columns = 4;
+  d.rows = 1;
+  d.deepest = 9;
+  d.brightest = 4;
+  d.depth = {-1, 2, 4, 9};
+  std::vector<std::pair<std::string, std::string>> rows;
+  auto take = [](void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+    static_cast<decltype(rows)*>(context)->emplace_back(std::string(chars, chars + width),
+                                                        std::string(attrs, attrs + width));
+  };
+  RevealShadeRows(d, 6, RowSink{take, &rows});
+  ASSERT_EQ(rows.size(), 1u);
+  // Depth 2 of 4 is shade 5 of 9: a dark shade in light grey.
+  EXPECT_EQ(rows[0].first, std::string(" \xb2\xdb\xdb  ", 6)) << "unknown and past the map blank";
+  EXPECT_EQ(rows[0].second, std::string("\x07\x07\x0f\x0f\x07\x07", 6));
 }
 
 TEST(RevealDepth, NothingThatRepeatsOrTooTall) {

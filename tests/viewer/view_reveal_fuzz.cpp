@@ -50,6 +50,7 @@ std::string Reveal(const uint8_t* data, size_t size, size_t split, int width, bo
   if (depth.depth.size() != static_cast<size_t>(depth.rows) * depth.columns) std::abort();
   for (int8_t d : depth.depth)
     if (d < -1 || d > depth.deepest) std::abort();
+  if (depth.brightest < 0 || depth.brightest > depth.deepest) std::abort();
   const std::string map = RevealMapText(depth);
   if (map.size() != static_cast<size_t>(depth.rows) * (depth.columns + 2)) std::abort();
   for (size_t i = 0; i < map.size(); ++i) {
