@@ -41,7 +41,6 @@ struct Replay {
   int width;       // columns of the picture, 1..80: the cursor wraps after it
   int lowest;      // lowest screen row (1..25) holding a glyph, 0 when none
   int widest;      // the most columns a glyph was drawn in on any row, 0 when none
-  uint64_t rows_handed_on;
   ReplayMode mode;
   bool csi_ignored;  // a private marker or intermediate byte: the sequence does nothing
   int parameter_count;
@@ -61,5 +60,5 @@ void ReplayStart(Replay& replay, int width);
 void ReplayFeed(Replay& replay, const uint8_t* data, size_t size, const RowSink& sink);
 
 // Hands on the rows still on the screen, down to the lowest one that holds
-// a glyph. Returns the number of rows of the whole picture.
-uint64_t ReplayFinish(Replay& replay, const RowSink& sink);
+// a glyph.
+void ReplayFinish(Replay& replay, const RowSink& sink);

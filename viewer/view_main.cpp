@@ -167,8 +167,8 @@ int Answer(const std::string& text) {
 // Where the rows of the replay go: the text at once, the page and the PNG
 // at the picture's width.
 struct Outputs {
-  OutputStream* text;
-  OutputStream* html;
+  BufferedWriter* text;
+  BufferedWriter* html;
   PngCells* png;
   PageRows page;
 };
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
   // the run before the picture is read.
   OutputFile text_file, html_file, png_file;
   std::vector<OutputFile*> opened;
-  OutputStream stdout_stream;
+  BufferedWriter stdout_stream;
   Outputs outputs{nullptr, nullptr, nullptr, {}};
   PngCells png_cells{{}, 0, 0};
   // The outputs are opened first, so that one that cannot be written stops
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
   }
   const std::string title = picture.title.empty() ? BaseName(args.input) : Cp437ToUtf8(picture.title);
   if (to_stdout) {
-    StreamOpen(stdout_stream, 1);
+    BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
     outputs.text = &stdout_stream;
   }
   if (!args.text.empty()) outputs.text = &text_file.stream;
@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (args.show == Show::kDepthMap) {
-      if (outputs.text) StreamWrite(*outputs.text, RevealMapText(depth));
+      if (outputs.text) BufferedWrite(*outputs.text, RevealMapText(depth));
       outputs.text = nullptr;
     }
     PageStart(outputs.page, args.full ? kScreenColumns : depth.columns, RowSink{TakePageRow, &outputs});
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
   PageFinish(outputs.page, replay.widest);
 
   int status = 0;
-  if (to_stdout && !StreamFlush(stdout_stream)) {
+  if (to_stdout && BufferedFlush(stdout_stream) != 0) {
     // A reader that has gone (a pager closed early) has what it wanted: the
     // filter ends quietly, though not with success.
     if (stdout_stream.error != EPIPE) Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
   if (!args.png.empty()) {
     std::string png;
     if (PngEncode(png_cells, &png, &error)) {
-      StreamWrite(png_file.stream, png);
+      BufferedWrite(png_file.stream, png);
     } else {
       Fail(args.png + ": " + error);
       OutputAbandon(png_file);
