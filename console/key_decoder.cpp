@@ -7,6 +7,7 @@
 #include <map>
 
 #include "support/cp437.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -158,30 +159,6 @@ int ControlSequenceLength(const std::string& bytes) {
     return i >= kLongestSequence ? static_cast<int>(i) : -1;
   }
   return at(i) >= 0x40 && at(i) <= 0x7E ? static_cast<int>(i + 1) : 0;
-}
-
-// The length of the UTF-8 character that starts with `lead`, 0 for a byte
-// that starts none.
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The code point of a complete UTF-8 character, or -1 when it is malformed
-// (a bad continuation byte, an over-long form, a surrogate).
-long Utf8Decode(const std::string& bytes, size_t length) {
-  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
-  long code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-  for (size_t k = 1; k < length; ++k) {
-    unsigned char c = static_cast<unsigned char>(bytes[k]);
-    if ((c & 0xC0) != 0x80) return -1;
-    code = (code << 6) | (c & 0x3F);
-  }
-  const long smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return -1;
-  return code;
 }
 
 // Longer key strings than this are left out of the table.
@@ -370,27 +347,17 @@ bool KeyDecoderNext(KeyDecoder& d, uint64_t now_ms, Key& key) {
       continue;
     }
     if (first >= 0x80) {
-      size_t length = Utf8Length(first);
-      if (length == 0) {
-        p.erase(0, 1);  // no character starts with this byte
-        continue;
-      }
-      if (p.size() < length) {
-        bool broken = false;
-        for (size_t k = 1; k < p.size(); ++k) {
-          if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) broken = true;
-        }
-        if (!broken && !timed_out) return false;  // the rest is on its way
+      // A character's bytes may come in pieces: a start cut short is held
+      // until the rest comes or the escape delay has passed. A byte that
+      // starts no character, or one whose character broke off, is dropped.
+      const Utf8Char c = DecodeUtf8(p, 0);
+      if (c.kind == Utf8Kind::kCutShort && !timed_out) return false;
+      if (c.kind != Utf8Kind::kCharacter) {
         p.erase(0, 1);
         continue;
       }
-      long code = Utf8Decode(p, length);
-      if (code < 0) {
-        p.erase(0, 1);
-        continue;
-      }
-      p.erase(0, length);
-      if (KeyFromCharacter(static_cast<uint32_t>(code), key)) return true;
+      p.erase(0, c.length);
+      if (KeyFromCharacter(c.code, key)) return true;
       continue;
     }
     p.erase(0, 1);

@@ -79,7 +79,10 @@ void KeyDecoderStart(KeyDecoder& decoder, const std::vector<KeySequence>& sequen
 void KeyDecoderFeed(KeyDecoder& decoder, const uint8_t* bytes, size_t count, uint64_t now_ms);
 
 // The next key that the bytes fed so far give at `now_ms`. False when none
-// can be told yet (call again after KeyDecoderWait) or none is left.
+// can be told yet (call again after KeyDecoderWait) or none is left. Typed
+// characters come as UTF-8 (KeyFromCharacter); a character cut short is
+// held like a sequence, for the escape delay, and bytes that are no UTF-8
+// are dropped one by one, so what follows them is read as it stands.
 bool KeyDecoderNext(KeyDecoder& decoder, uint64_t now_ms, Key& key);
 
 // Milliseconds from `now_ms` after which the bytes held back are taken as

@@ -54,6 +54,8 @@ struct SauceFields {
 std::string SauceAppendix(const SauceFields& fields);
 
 // A text as code page 437: UTF-8 sequences of glyphs code page 437 has
-// become their codes, "?" stands for the rest; a text that is not UTF-8 is
-// taken as code page 437 already.
+// become their codes, "?" stands for the rest; a text that is not UTF-8
+// throughout (a byte that starts no character, a character cut short, an
+// over-long form, a surrogate) is taken as code page 437 already, byte for
+// byte.
 std::string SauceText(const std::string& text);

@@ -54,6 +54,17 @@ TEST(SauceAppendix, TextsInCodePage437CutToTheirFields) {
   EXPECT_EQ(r.substr(62, 20), std::string(20, 'g'));
 }
 
+// A text that is not UTF-8 throughout is kept byte for byte, however it
+// fails: a byte that starts no character, a character cut short, an
+// over-long form, a surrogate.
+TEST(SauceText, TextThatIsNoUtf8IsTakenAsCodePage437) {
+  for (const std::string text : {"\x82\xb0 cp437", "caf\xc3\xa9 \x82", "cut \xe2\x96", "over-long \xc0\xaf",
+                                 "surrogate \xed\xa0\x80", "past \xf4\x90\x80\x80"}) {
+    EXPECT_EQ(SauceText(text), text);
+  }
+  EXPECT_EQ(SauceText("caf\xc3\xa9 \xe2\x96\x91 \xe2\x82\xac"), "caf\x82 \xb0 ?");
+}
+
 TEST(SauceRead, RecordReadBack) {
   std::string picture = "\x1b[40m\x1b[2J\x1b[1m\r\nhello\r\n";
   SauceFields f = Sample();
