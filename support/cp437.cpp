@@ -1,7 +1,9 @@
 // Code page 437 glyph table and its reverse look-up.
 #include "support/cp437.h"
 
-#include <array>
+#include <cstring>
+
+#include "support/utf8.h"
 
 namespace {
 
@@ -9,23 +11,16 @@ constexpr char32_t kCodePoints[256] = {
 #include "support/cp437_table.inc"
 };
 
-// UTF-8 encodings of all 256 glyphs, built once.
+// The UTF-8 texts of all 256 glyphs, made once.
 struct GlyphTable {
-  std::array<std::array<char, 4>, 256> text{};
+  Cp437GlyphText text[256];
   GlyphTable() {
     for (int code = 0; code < 256; ++code) {
-      char32_t cp = kCodePoints[code];
-      auto& out = text[code];
-      if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-      } else if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      } else {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      }
+      const std::string utf8 = EncodeUtf8(kCodePoints[code]);
+      Cp437GlyphText& glyph = text[code];
+      std::memset(glyph.bytes, 0, sizeof glyph.bytes);
+      std::memcpy(glyph.bytes, utf8.data(), utf8.size());
+      glyph.length = static_cast<uint8_t>(utf8.size());
     }
   }
 };
@@ -37,7 +32,9 @@ const GlyphTable& Glyphs() {
 
 }  // namespace
 
-const char* Cp437Glyph(uint8_t code) { return Glyphs().text[code].data(); }
+const char* Cp437Glyph(uint8_t code) { return Glyphs().text[code].bytes; }
+
+const Cp437GlyphText* Cp437GlyphTable() { return Glyphs().text; }
 
 char32_t Cp437CodePoint(uint8_t code) { return kCodePoints[code]; }
 

@@ -11,6 +11,17 @@
 // The UTF-8 text of the glyph shown for a code (code 0 and 255 show a blank).
 const char* Cp437Glyph(uint8_t code);
 
+// A glyph's UTF-8 text as a writer copies it: its `length` bytes (1..3)
+// first in `bytes`, zeros after them, so that all four may be copied at
+// once.
+struct Cp437GlyphText {
+  char bytes[4];
+  uint8_t length;
+};
+
+// The glyph texts of the 256 codes, in code order.
+const Cp437GlyphText* Cp437GlyphTable();
+
 // The Unicode code point of the glyph shown for a code.
 char32_t Cp437CodePoint(uint8_t code);
 

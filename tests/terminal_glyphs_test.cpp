@@ -76,6 +76,11 @@ TEST(TerminalGlyphs, GlyphTextIsTheUtf8OfTheCodePoint) {
                   static_cast<char>(0x80 | (cp & 0x3F))};
     }
     EXPECT_EQ(std::string(Cp437Glyph(static_cast<uint8_t>(code))), expected) << "code " << code;
+    // The writers' form: the same bytes, then zeros to the fourth.
+    const Cp437GlyphText& text = Cp437GlyphTable()[code];
+    EXPECT_EQ(std::string(text.bytes, text.length), expected) << "code " << code;
+    EXPECT_EQ(std::string(text.bytes + text.length, 4 - text.length), std::string(4 - text.length, '\0'))
+        << "code " << code;
   }
 }
 
