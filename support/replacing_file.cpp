@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/directory.h"
+
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -31,8 +33,7 @@ std::string FollowLinks(std::string path) {
     if (target[0] == '/') {
       path = target;
     } else {
-      size_t slash = path.rfind('/');
-      path = slash == std::string::npos ? std::string(target) : path.substr(0, slash + 1) + target;
+      path = SplitPath(path).directory + target;
     }
   }
   return {};
@@ -56,20 +57,15 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // The name of the temporary file for `target`: ".NAME.XXXXXX" in its
 // directory, NAME cut short where the whole would pass the longest name a
 // directory holds.
 std::string TemporaryPattern(const std::string& target) {
-  const std::string directory = DirectoryOf(target);
-  std::string name = target.substr(directory.size());
+  const PathParts parts = SplitPath(target);
+  std::string name = parts.name;
   constexpr size_t kAround = sizeof(".") - 1 + sizeof(".XXXXXX") - 1;
   if (name.size() + kAround > NAME_MAX) name.resize(NAME_MAX - kAround);
-  return directory + "." + name + ".XXXXXX";
+  return parts.directory + "." + name + ".XXXXXX";
 }
 
 // A file without a name in the directory of `target`, so that nothing of
@@ -78,7 +74,7 @@ std::string TemporaryPattern(const std::string& target) {
 // where the system or the file system cannot make one.
 int CreateUnnamed(const std::string& target) {
   if (access("/proc/self/fd", X_OK) != 0) return -1;
-  const std::string directory = DirectoryOf(target);
+  const std::string directory = SplitPath(target).directory;
   return open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 

@@ -19,6 +19,7 @@
 
 #include "support/cp437.h"
 #include "support/command_options.h"
+#include "support/directory.h"
 #include "support/text.h"
 #include "viewer/html_writer.h"
 #include "viewer/output_file.h"
@@ -132,12 +133,6 @@ void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int widt
   if (o.png) PngAddRow(*o.png, chars, attrs, width);
 }
 
-// The name without its directories.
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Reads the SAUCE record at the end of a regular file: the picture's width
 // (0 when none is given), its title and where the picture ends.
 void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uint64_t* content_size) {
@@ -189,7 +184,7 @@ int main(int argc, char** argv) {
   }
   uint64_t content_size = UINT64_MAX;
   int columns = 0;
-  std::string title = BaseName(args.input);
+  std::string title = SplitPath(args.input).name;
   if (S_ISREG(info.st_mode)) {
     std::string sauce_title;
     ReadSauce(in, static_cast<uint64_t>(info.st_size), &columns, &sauce_title, &content_size);
