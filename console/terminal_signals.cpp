@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/monotonic_clock.h"
 #include "support/shutdown.h"
+#include "support/signal_action.h"
 
 namespace {
 
@@ -158,12 +159,7 @@ void OnStop(int signal_number) {
   RestoreNow();
   DieBy(signal_number);  // the default action of SIGTSTP stops the process
   // Continued (or never stopped: an orphaned process group is not stopped).
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnStop;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+  SetSignalAction(signal_number, OnStop, SA_RESTART);
   if (was_active) {
     tcsetattr(g_fd, TCSANOW, &g_program);
     g_active = 1;
@@ -227,12 +223,7 @@ void Replace(int signal_number, void (*handler)(int), int flags) {
       signal_number != SIGCONT) {
     return;
   }
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  if (sigaction(signal_number, &action, nullptr) == 0) p.replaced = true;
+  p.replaced = SetSignalAction(signal_number, handler, flags);
 }
 
 }  // namespace

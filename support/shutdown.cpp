@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "support/signal_action.h"
+
 namespace {
 
 // What the shutdown needs at exit, when nothing can be handed to it: the
@@ -21,13 +23,6 @@ struct SupportState {
 
 SupportState g_support;
 
-void Ignore(int signal_number) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-}
-
 }  // namespace
 
 void SupportStartUp(std::function<void()> restore) {
@@ -36,8 +31,8 @@ void SupportStartUp(std::function<void()> restore) {
     std::atexit(SupportShutDown);
     g_support.registered = true;
   }
-  Ignore(SIGPIPE);
-  Ignore(SIGXFSZ);
+  SetSignalAction(SIGPIPE, SIG_IGN);
+  SetSignalAction(SIGXFSZ, SIG_IGN);
 }
 
 void SupportShutDown() {
@@ -47,10 +42,7 @@ void SupportShutDown() {
 }
 
 void RaiseByDefault(int signal_number) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+  SetSignalAction(signal_number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);
