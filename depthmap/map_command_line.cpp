@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "depthmap/font_lookup.h"
 #include "support/command_options.h"
 #include "support/picture_geometry.h"
 #include "support/text.h"
@@ -173,7 +175,8 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
 }
 
 const char* MapUsage() {
-  return "usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
+  static const std::string usage =
+      std::string("usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
          "                 [--levels N] [--invert]\n"
          "       zemta-map --text WORDS [-o MAP] [--font NAME|FILE] [the same sizing options]\n"
          "       zemta-map -h|--help, zemta-map --version\n"
@@ -186,7 +189,7 @@ const char* MapUsage() {
          "  zemta's -p, -s and -f are taken too and change nothing.\n"
          "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
          "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
-         "  font's name (default DejaVu Sans:bold), a font file, or a FIGlet .flf font.\n"
+         "  font's name (default ") + kDefaultFontName + "), a font file, or a FIGlet .flf font.\n"
          "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
          "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
          "--rows=20) or is the next argument (-w 60, --rows 20; for zemta's options only\n"
@@ -194,6 +197,7 @@ const char* MapUsage() {
          "options.\n"
          "Exit status: 0 written; 2 an unknown option or a missing value; 1 any other\n"
          "mistake: a value out of range, a picture, words, font or file it cannot use.\n";
+  return usage.c_str();
 }
 
 const char* MapUsageLine() {

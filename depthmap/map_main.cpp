@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "depthmap/font_lookup.h"
 #include "depthmap/image_map.h"
 #include "depthmap/map_command_line.h"
 #include "depthmap/map_output.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     bool font_failed = false;
     if (!TextToMap(command.text, command.font, command.sizing, grid, error, font_failed)) {
       if (font_failed) {
-        return Fail("font '" + (command.font.empty() ? std::string("DejaVu Sans:bold") : command.font) + "'", error);
+        return Fail("font '" + (command.font.empty() ? std::string(kDefaultFontName) : command.font) + "'", error);
       }
       return Fail("--text", error);
     }
