@@ -259,7 +259,7 @@ struct Model {
       text.clear();
       position = 1;
     } else if (key.size() == 1 && key[0] >= 32 && key[0] <= 126) {
-      if (length < limit) text.insert(static_cast<size_t>(position++ - 1), key);
+      if (length < limit) text.insert(text.begin() + (position++ - 1), key[0]);
     }
   }
 };

@@ -180,8 +180,8 @@ std::string g_stalled_picture;
 
 class PtyChild {
  public:
-  explicit PtyChild(const char* term,
-                    [[noreturn]] void (*body)(const char*, int) = ChildReadKeys) {
+  // `body` runs in the child and never returns (the child ends in it).
+  explicit PtyChild(const char* term, void (*body)(const char*, int) = ChildReadKeys) {
     int results[2];
     if (pipe(results) != 0) return;
     winsize size = {25, 80, 0, 0};
@@ -189,6 +189,7 @@ class PtyChild {
     if (pid_ == 0) {
       close(results[0]);
       body(term, results[1]);
+      _exit(127);
     }
     close(results[1]);
     results_ = results[0];

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool in_range = s.view_width >= 30 && s.view_width <= 80 && s.save_width >= 25 &&
                         s.save_width <= 255;
   bool allowed[32] = {};
-  allowed['\r'] = allowed['\n'] = allowed[27] = true;
+  allowed[13] = allowed[10] = allowed[27] = true;  // CR, LF, Esc
   if (s.charset_number == 13) {
     for (int i = 0; i < p.charset.count; ++i) {
       const unsigned char c = static_cast<unsigned char>(p.charset.chars[i]);

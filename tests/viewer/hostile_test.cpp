@@ -82,7 +82,9 @@ TEST_P(Hostile, OnlyGlyphsAndColoursReachTheTerminal) {
   TerminalModel t;
   TerminalFeed(t, r.out, true);
   EXPECT_EQ(t.error, "");
-  if (GetParam().hidden) EXPECT_EQ(r.out.find(GetParam().hidden), std::string::npos);
+  if (GetParam().hidden) {
+    EXPECT_EQ(r.out.find(GetParam().hidden), std::string::npos);
+  }
   // Time and memory do not follow the numbers in the file: a few seconds
   // at most even under the sanitizers, and the memory of a small program.
   EXPECT_LT(r.seconds, 20.0);

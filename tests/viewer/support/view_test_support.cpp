@@ -34,15 +34,6 @@ void Collect(void* context, const uint8_t* chars, const uint8_t* attrs, int widt
   rows.attrs.emplace_back(reinterpret_cast<const char*>(attrs), width);
 }
 
-// Reads a descriptor to its end.
-std::string Drain(int fd) {
-  std::string out;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof(buffer))) > 0) out.append(buffer, static_cast<size_t>(n));
-  return out;
-}
-
 }  // namespace
 
 ConsoleRows ReplayBytes(const std::string& bytes, int width, size_t piece) {
