@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,11 +18,10 @@
 #include "console/terminal_signals.h"
 #include "generation/random.h"
 #include "support/directory.h"
+#include "support/endings.h"
 #include "support/shutdown.h"
 
 namespace {
-
-constexpr char kOutOfMemory[] = "zemta: out of memory\n";
 
 // The run's state lives outside main's frame so that the shutdown, which runs
 // at exit, still finds the console and its backend.
@@ -39,26 +37,6 @@ void RestoreConsole() {
   SetTextMode(g_program.console, g_start_mode);
   for (const std::string& notice : g_program.console.held_notices) g_headless.Notice(notice);
   g_program.console.held_notices.clear();
-}
-
-// An exception nobody caught, on any thread. Out of memory ends the program
-// with a message and status 1 after the crash restore (the program's thread
-// may be drawing meanwhile); anything else aborts, and SIGABRT restores.
-[[noreturn]] void OnTerminate() {
-  bool out_of_memory = false;
-  if (std::exception_ptr escaped = std::current_exception()) {
-    try {
-      std::rethrow_exception(escaped);
-    } catch (const std::bad_alloc&) {
-      out_of_memory = true;
-    } catch (...) {
-    }
-  }
-  if (!out_of_memory) std::abort();
-  TerminalSignalsRestoreNow();
-  ssize_t written = write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1);
-  (void)written;
-  _exit(1);
 }
 
 int Run(int argc, char** argv) {
@@ -88,17 +66,21 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An exception nobody caught, on any thread: out of memory ends the
+  // program with its line and status 1 after the crash restore (the
+  // program's thread may be drawing meanwhile); anything else aborts, and
+  // SIGABRT restores.
+  EndOnOutOfMemory("zemta", TerminalSignalsRestoreNow);
   // The plain-text answers end like any filter: a pager closed early ends
   // them quietly by SIGPIPE.
   int answered = 0;
   if (AnswerWithoutConsole(argc, argv, isatty(STDOUT_FILENO) == 1, answered)) return answered;
-  std::set_terminate(OnTerminate);
   int status = 1;
   try {
     status = Run(argc, argv);
   } catch (const std::bad_alloc&) {
     SupportShutDown();
-    std::fputs(kOutOfMemory, stderr);
+    WriteOutOfMemoryLine();
     std::exit(1);
   }
   SupportExit(status);

@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "console/widgets.h"
 #include "support/directory.h"
+#include "support/file_identity.h"
 #include "support/text.h"
 
 namespace {
@@ -88,7 +89,7 @@ class PictureScreen final : public PictureSink {
   void Report(const char* text, const std::string& name, int error, const std::string& reason) {
     // A refusal to write over the map says so rather than "File exists".
     const std::string why = !reason.empty()    ? reason
-                            : error == EEXIST ? "it is the input file"
+                            : error == EEXIST ? kOutputIsTheInput
                                               : std::strerror(error);
     ReportError(console_, text, name, why);
   }

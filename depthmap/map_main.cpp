@@ -1,5 +1,9 @@
 // zemta-map: a depth map for zemta from a picture or from words.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "depthmap/font_lookup.h"
@@ -7,6 +11,8 @@
 #include "depthmap/map_command_line.h"
 #include "depthmap/map_output.h"
 #include "depthmap/text_map.h"
+#include "support/endings.h"
+#include "support/file_identity.h"
 #include "support/text.h"
 
 #ifndef ZEMTA_VERSION
@@ -32,9 +38,24 @@ int Answer(const std::string& text) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
+// The reason the map may not go where it is to go: it would be written over
+// the picture or the font it is made from. Empty when it may.
+std::string OutputRefusal(const MapCommand& command) {
+  const FileIdentity output = command.have_output ? IdentityOfName(command.output) : IdentityOfDescriptor(STDOUT_FILENO);
+  const std::string name = command.have_output ? command.output : "standard output";
+  if (!command.have_text) {
+    const FileIdentity image = command.image == "-" ? IdentityOfDescriptor(STDIN_FILENO) : IdentityOfName(command.image);
+    if (SameFile(output, image)) return name + ": " + kOutputIsTheInput;
+  }
+  if (command.have_font && SameFile(output, IdentityOfName(command.font))) return name + ": it is the font file";
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  EndOnOutOfMemory("zemta-map", nullptr);
+  IgnoreWriteSignals();
   MapCommand command;
   std::string error;
   if (int status = ParseMapCommandLine(argc, argv, command, error); status != 0) {
@@ -48,6 +69,7 @@ int main(int argc, char** argv) {
   }
   if (command.help) return Answer(MapUsage());
   if (command.version) return Answer(std::string("zemta-map ") + ZEMTA_VERSION + "\n");
+  if (const std::string refusal = OutputRefusal(command); !refusal.empty()) return Fail("", refusal);
   DepthGrid grid;
   if (command.have_text) {
     bool font_failed = false;
@@ -67,7 +89,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return Fail("standard output", "the map could not be written");
+    // A reader that has gone (a pager closed early) has what it wanted: the
+    // filter ends quietly, though not with success.
+    if (errno == EPIPE) return 1;
+    return Fail("standard output", std::strerror(errno));
   }
   return 0;
 }

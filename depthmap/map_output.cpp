@@ -11,7 +11,7 @@
 bool WriteFileReplacing(const std::string& path, const std::string& contents, std::string& error) {
   ReplacingFile file;
   if (int status = ReplacingFileOpen(path, file); status != 0) {
-    error = std::strerror(status);
+    error = ReplacingFileReason(status, file);
     return false;
   }
   size_t done = 0;

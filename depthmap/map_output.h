@@ -5,6 +5,7 @@
 
 #include <string>
 
-// False with the reason (errno text) when the map could not be written;
-// the target is then unchanged and no temporary file is left.
+// False with the reason (errno text, or why a file that could be written
+// cannot be replaced safely) when the map could not be written; the target
+// is then unchanged and no temporary file is left.
 bool WriteFileReplacing(const std::string& path, const std::string& contents, std::string& error);

@@ -12,11 +12,6 @@
 
 namespace {
 
-bool SameFile(const struct stat& st, bool have_input, unsigned long device, unsigned long inode) {
-  return have_input && S_ISREG(st.st_mode) && static_cast<unsigned long>(st.st_dev) == device &&
-         static_cast<unsigned long>(st.st_ino) == inode;
-}
-
 // Waits until the output takes bytes or the picture is stopped. Returns 0,
 // ECANCELED or the error of the wait.
 int WaitWritable(const AnsiWriter& w) {
@@ -29,8 +24,7 @@ int WaitWritable(const AnsiWriter& w) {
 
 }  // namespace
 
-int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned long device,
-               unsigned long inode) {
+int AnsiCreate(AnsiWriter& w, const std::string& path, const FileIdentity& input) {
   w.length = 0;
   w.sent = 0;
   w.cancel_fd = -1;
@@ -41,14 +35,14 @@ int AnsiCreate(AnsiWriter& w, const std::string& path, bool have_input, unsigned
   // screen the program draws on.
   if (NamesStandardStream(path)) {
     if (isatty(STDOUT_FILENO)) return ENOTTY;
-    if (fstat(STDOUT_FILENO, &st) == 0 && SameFile(st, have_input, device, inode)) return EEXIST;
+    if (SameFile(IdentityOfDescriptor(STDOUT_FILENO), input)) return EEXIST;
     w.fd = STDOUT_FILENO;
     w.owns_fd = false;
     w.may_block = fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode);
     return 0;
   }
   // Writing over the depth map before it is read would destroy it.
-  if (stat(path.c_str(), &st) == 0 && SameFile(st, have_input, device, inode)) return EEXIST;
+  if (SameFile(IdentityOfName(path), input)) return EEXIST;
   if (int status = ReplacingFileOpen(path, w.file); status != 0) return status;
   const int fd = w.file.fd;
   if (isatty(fd)) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/file_identity.h"
 #include "support/replacing_file.h"
 
 // What one write to the file sends: large enough that the system calls
@@ -31,9 +32,9 @@ struct AnsiWriter {
 };
 
 // Opens the picture's output; "-" and an empty name are the standard
-// output, any other name is written where it says. A name
-// that is the same file as the depth map (same device and inode) is refused
-// with EEXIST. A regular file (or a name not yet taken) is not touched
+// output, any other name is written where it says. A name (or the standard
+// output) that is the same file as the depth map `input`
+// (support/file_identity.h) is refused with EEXIST. A regular file (or a name not yet taken) is not touched
 // until AnsiFinish: the picture goes to a temporary file in the same
 // directory, which has no name before it is complete where the file system
 // allows (a program ended by any signal then leaves nothing of it), and
@@ -41,12 +42,12 @@ struct AnsiWriter {
 // (a new file's mode is 0666 less the umask). A symbolic link is followed,
 // so that the file it points to is replaced and the link kept. A file the
 // program may not write is refused (EACCES). A file whose owner or group
-// the program cannot give the replacement, or one in a directory that
-// takes no new file, is written in place. Devices, pipes and names under
-// /dev and /proc are written straight to. A terminal, named or as the
+// the program cannot give the replacement (EPERM), or one in a directory
+// that takes no new file (EACCES), is refused too, the reason in
+// `file.refusal`. Devices, pipes, sockets and names that lead into /proc
+// (/dev/stdout) are written straight to. A terminal, named or as the
 // standard output, is refused with ENOTTY. Returns 0 or the error.
-int AnsiCreate(AnsiWriter& writer, const std::string& path, bool have_input,
-               unsigned long input_device, unsigned long input_inode);
+int AnsiCreate(AnsiWriter& writer, const std::string& path, const FileIdentity& input);
 
 // How many bytes have been written, sent or not.
 inline uint64_t AnsiWritten(const AnsiWriter& writer) { return writer.sent + writer.length; }

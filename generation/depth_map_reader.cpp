@@ -102,10 +102,4 @@ int DepthMapReadLine(ByteSource& map, char* line, int& length) {
   }
 }
 
-bool DepthMapIdentity(const ByteSource& map, unsigned long& device, unsigned long& inode) {
-  struct stat st;
-  if (fstat(map.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  device = static_cast<unsigned long>(st.st_dev);
-  inode = static_cast<unsigned long>(st.st_ino);
-  return true;
-}
+FileIdentity DepthMapIdentity(const ByteSource& map) { return IdentityOfDescriptor(map.fd); }

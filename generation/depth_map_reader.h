@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/byte_source.h"
+#include "support/file_identity.h"
 
 constexpr int kMaxLineLength = 255;
 
@@ -25,5 +26,5 @@ int DepthMapAtEnd(ByteSource& map, bool& at_end);
 int DepthMapReadLine(ByteSource& map, char* line, int& length);
 
 // The device and inode of the open map, for telling whether another name is
-// the same file. False when the map is not a regular file.
-bool DepthMapIdentity(const ByteSource& map, unsigned long& device, unsigned long& inode);
+// the same file; not regular when the map is no regular file.
+FileIdentity DepthMapIdentity(const ByteSource& map);

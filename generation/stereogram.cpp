@@ -303,12 +303,10 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
     sink.Failure(kInputOpenFailed, input_path, status, "");
     return kGenerateFailed;
   }
-  unsigned long device = 0, inode = 0;
-  bool have_identity = DepthMapIdentity(m.input, device, inode);
-  if (int status = AnsiCreate(writer->output, output_path, have_identity, device, inode); status != 0) {
+  if (int status = AnsiCreate(writer->output, output_path, DepthMapIdentity(m.input)); status != 0) {
     // A failed close of the map is of no consequence: it was only read.
     ByteSourceClose(m.input);
-    sink.Failure(kOutputOpenFailed, output_path, status, "");
+    sink.Failure(kOutputOpenFailed, output_path, status, writer->output.file.refusal);
     return kGenerateFailed;
   }
   g.cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,11 +20,31 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// The folder of `path` as a message names it: "." for a name without one.
+std::string FolderName(const std::string& path) {
+  std::string folder = SplitPath(path).directory;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder.empty() ? "." : folder;
+}
+
+// Whether the name lies in /proc, also through a directory that is a link
+// there (/dev/fd): a descriptor the program holds (its link names a file
+// that may be gone or one of another mount) or a file of the kernel's. Such
+// a name is written to, never replaced.
+bool UnderProc(const std::string& path) {
+  if (StartsWith(path, "/proc/")) return true;
+  const std::string directory = SplitPath(path).directory;
+  char resolved[PATH_MAX];
+  if (realpath(directory.empty() ? "." : directory.c_str(), resolved) == nullptr) return false;
+  return std::strcmp(resolved, "/proc") == 0 || StartsWith(resolved, "/proc/");
+}
+
 // The file a name stands for once its symbolic links are followed (a link
-// may point at a file not yet made). Gives the name itself when it is no
-// link, and an empty text for a loop of links.
+// may point at a file not yet made), stopping at a name in /proc. Gives the
+// name itself when it is no link, and an empty text for a loop of links.
 std::string FollowLinks(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {
+    if (UnderProc(path)) return path;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     char target[4096];
@@ -111,18 +132,27 @@ int CreateTemporary(const std::string& target, bool& unnamed, std::string& tempo
 }
 
 // Gives the temporary file the owner, group and mode the file it replaces
-// has (`old`, or a new file's mode). Returns false when the owner or the
-// group cannot be kept: the file is then better written in place than
-// handed to another owner.
-bool TakeOver(int fd, const struct stat* old, mode_t new_mode) {
+// has (`old`, or a new file's mode). Returns 0 or the error; `owner` tells
+// that the owner or the group could not be kept.
+int TakeOver(int fd, const struct stat* old, mode_t new_mode, bool& owner) {
+  owner = false;
   if (old != nullptr) {
     struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    if ((st.st_uid != old->st_uid || st.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0)
-      return false;
+    if (fstat(fd, &st) != 0) return errno;
+    if ((st.st_uid != old->st_uid || st.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0) {
+      owner = true;
+      return errno;
+    }
   }
   // After the owner: a change of owner clears the set-user and group bits.
-  return fchmod(fd, old != nullptr ? old->st_mode & 07777 : new_mode) == 0;
+  return fchmod(fd, old != nullptr ? old->st_mode & 07777 : new_mode) == 0 ? 0 : errno;
+}
+
+// Refuses a file that could be written but not replaced: writing it in
+// place would leave part of the new content in it should the run fail.
+int Refuse(ReplacingFile& file, int error, const std::string& why) {
+  file.refusal = "cannot be replaced safely: " + why;
+  return error;
 }
 
 }  // namespace
@@ -131,36 +161,48 @@ int ReplacingFileOpen(const std::string& path, ReplacingFile& file) {
   file = ReplacingFile{};
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
-  const bool direct = StartsWith(path, "/dev/") || StartsWith(path, "/proc/") || (exists && !S_ISREG(st.st_mode));
+  // A device, a pipe, a FIFO or a socket is no file to replace.
+  bool direct = exists && !S_ISREG(st.st_mode);
+  std::string target;
   if (!direct) {
-    std::string target = FollowLinks(path);
+    target = FollowLinks(path);
     if (target.empty()) return ELOOP;
-    // A file the program may not write is not replaced either, though its
-    // directory would allow it.
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-    int fd = CreateTemporary(target, file.unnamed, file.temporary);
-    if (fd >= 0) {
-      if (TakeOver(fd, exists ? &st : nullptr, exists ? 0 : NewFileMode())) {
-        file.fd = fd;
-        file.target = target;
-        return 0;
-      }
-      close(fd);
-      if (!file.temporary.empty()) unlink(file.temporary.c_str());
-      file.unnamed = false;
-      file.temporary.clear();
-    } else if (errno != EACCES && errno != EPERM && errno != EROFS) {
-      return errno;
-    }
-    // A directory the program may not add to can still hold a file it may
-    // write, and a file of another owner keeps its owner: such a file is
-    // written in place, as it always was.
+    direct = UnderProc(target);
   }
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return errno;
+  if (direct) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return errno;
+    file.fd = fd;
+    file.in_place = true;
+    return 0;
+  }
+  // A file the program may not write is not replaced either, though its
+  // directory would allow it.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  int fd = CreateTemporary(target, file.unnamed, file.temporary);
+  if (fd < 0) {
+    const int error = errno;
+    if (exists && (error == EACCES || error == EPERM)) {
+      return Refuse(file, error, "its folder " + FolderName(target) + " is not writable");
+    }
+    return error;
+  }
+  bool owner = false;
+  if (int error = TakeOver(fd, exists ? &st : nullptr, exists ? 0 : NewFileMode(), owner); error != 0) {
+    close(fd);
+    if (!file.temporary.empty()) unlink(file.temporary.c_str());
+    file.unnamed = false;
+    file.temporary.clear();
+    if (owner) return Refuse(file, error, "its owner and group cannot be kept");
+    return error;
+  }
   file.fd = fd;
-  file.in_place = true;
+  file.target = target;
   return 0;
+}
+
+std::string ReplacingFileReason(int status, const ReplacingFile& file) {
+  return file.refusal.empty() ? std::string(std::strerror(status)) : file.refusal;
 }
 
 int ReplacingFileCommit(ReplacingFile& file) {

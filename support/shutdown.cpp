@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "support/endings.h"
 #include "support/signal_action.h"
 
 namespace {
@@ -31,8 +32,7 @@ void SupportStartUp(std::function<void()> restore) {
     std::atexit(SupportShutDown);
     g_support.registered = true;
   }
-  SetSignalAction(SIGPIPE, SIG_IGN);
-  SetSignalAction(SIGXFSZ, SIG_IGN);
+  IgnoreWriteSignals();
 }
 
 void SupportShutDown() {

@@ -2,11 +2,13 @@
 // to the file exactly as the same bytes written with AnsiWrite, in the same
 // blocks, failing on the same calls. A regular file is replaced only by a
 // complete picture, keeping its owner, group and mode, through its
-// symbolic links; where it cannot be replaced it is written in place.
+// symbolic links; where it cannot be replaced so it is refused, never
+// written in place. What a name is decides, not where it lies.
 #include "generation/ansi_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -44,7 +46,7 @@ std::vector<std::string> SomeLines() {
 // Writes the lines to `path` one way or the other; returns each call's status.
 std::vector<int> WriteLines(const std::string& path, const std::vector<std::string>& lines, bool in_place) {
   auto writer = std::make_unique<AnsiWriter>();
-  EXPECT_EQ(AnsiCreate(*writer, path, false, 0, 0), 0);
+  EXPECT_EQ(AnsiCreate(*writer, path, {}), 0);
   std::vector<int> statuses;
   for (const std::string& line : lines) {
     if (in_place) {
@@ -105,6 +107,12 @@ std::vector<std::string> Names(const std::string& directory) {
   return names;
 }
 
+struct stat Stat(const std::string& path) {
+  struct stat st{};
+  stat(path.c_str(), &st);
+  return st;
+}
+
 mode_t Mode(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
@@ -114,7 +122,7 @@ mode_t Mode(const std::string& path) {
 // finish.
 int WritePicture(const std::string& path, const std::string& bytes) {
   auto writer = std::make_unique<AnsiWriter>();
-  if (int status = AnsiCreate(*writer, path, false, 0, 0); status != 0) return status;
+  if (int status = AnsiCreate(*writer, path, {}); status != 0) return status;
   int status = AnsiWrite(*writer, bytes.data(), bytes.size());
   int finish = AnsiFinish(*writer);
   return status != 0 ? status : finish;
@@ -139,7 +147,7 @@ TEST(AnsiOutput, AFileIsReplacedOnlyByACompletePictureAndKeepsItsMode) {
       WriteFile(out, "an older picture");
       ASSERT_EQ(chmod(out.c_str(), mode), 0);
       auto writer = std::make_unique<AnsiWriter>();
-      ASSERT_EQ(AnsiCreate(*writer, out, false, 0, 0), 0);
+      ASSERT_EQ(AnsiCreate(*writer, out, {}), 0);
       ASSERT_EQ(AnsiWrite(*writer, picture.data(), picture.size()), 0);
       EXPECT_EQ(ReadFile(out), "an older picture");
       if (complete) {
@@ -210,6 +218,50 @@ TEST(AnsiOutput, ASymbolicLinkIsFollowedAndStaysALink) {
   EXPECT_EQ(Names(dir.File("real")), (std::vector<std::string>{"abs.3d", "new.3d", "pic.3d"}));
 }
 
+TEST(AnsiOutput, WhatANameIsDecidesNotWhereItLies) {
+  // A regular file under /dev is a file like any other: replaced whole.
+  char shm[] = "/dev/shm/zemta-test-XXXXXX";
+  if (mkdtemp(shm) == nullptr) GTEST_SKIP() << "no /dev/shm to make a directory in";
+  const std::string old_file = std::string(shm) + "/pic.3d";
+  WriteFile(old_file, "older");
+  const ino_t old_inode = Stat(old_file).st_ino;
+  const std::string picture = PictureBytes();
+  auto writer = std::make_unique<AnsiWriter>();
+  ASSERT_EQ(AnsiCreate(*writer, old_file, {}), 0);
+  EXPECT_FALSE(writer->file.in_place);
+  ASSERT_EQ(AnsiWrite(*writer, picture.data(), picture.size()), 0);
+  EXPECT_EQ(ReadFile(old_file), "older");  // a block is out, not in its place
+  AnsiAbandon(*writer);
+  EXPECT_EQ(ReadFile(old_file), "older");
+  ASSERT_EQ(WritePicture(old_file, picture), 0);
+  EXPECT_EQ(ReadFile(old_file), picture);
+  EXPECT_NE(Stat(old_file).st_ino, old_inode);
+  EXPECT_EQ(Names(shm), std::vector<std::string>{"pic.3d"});
+
+  // A descriptor of the program named through /proc is written to, whatever
+  // it holds: its link may name a file that is gone.
+  const int fd = open(old_file.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const ino_t inode = Stat(old_file).st_ino;
+  for (const std::string& name : {"/proc/self/fd/" + std::to_string(fd), "/dev/fd/" + std::to_string(fd)}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(AnsiCreate(*writer, name, {}), 0);
+    EXPECT_TRUE(writer->file.in_place);
+    ASSERT_EQ(AnsiWrite(*writer, name.data(), name.size()), 0);
+    ASSERT_EQ(AnsiFinish(*writer), 0);
+    EXPECT_EQ(ReadFile(old_file), name);
+    EXPECT_EQ(Stat(old_file).st_ino, inode);
+  }
+  close(fd);
+  std::filesystem::remove_all(shm);
+
+  // A device is written straight to and stays what it is.
+  ASSERT_EQ(AnsiCreate(*writer, "/dev/null", {}), 0);
+  EXPECT_TRUE(writer->file.in_place);
+  ASSERT_EQ(AnsiFinish(*writer), 0);
+  EXPECT_TRUE(S_ISCHR(Stat("/dev/null").st_mode));
+}
+
 TEST(AnsiOutput, ANameAsLongAsADirectoryTakesIsReplacedAllTheSame) {
   // The temporary name is longer than the file's by 8; near the limit
   // it is cut short.
@@ -245,13 +297,16 @@ void BecomeNobody() {
   }
 }
 
-struct stat Stat(const std::string& path) {
-  struct stat st{};
-  stat(path.c_str(), &st);
-  return st;
+// The status of AnsiCreate for `path` and the refusal it gives; the file
+// is let go unwritten.
+std::pair<int, std::string> CreateStatus(const std::string& path) {
+  auto writer = std::make_unique<AnsiWriter>();
+  const int status = AnsiCreate(*writer, path, {});
+  if (status == 0) AnsiAbandon(*writer);
+  return {status, writer->file.refusal};
 }
 
-TEST(AnsiOutputDeathTest, AnotherUsersFileIsWrittenInPlaceOrRefusedAndTheirOwnReplaced) {
+TEST(AnsiOutputDeathTest, AnotherUsersFileIsRefusedWhereItCannotBeReplacedAndTheirOwnReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   TempDir dir;
   const std::string picture = PictureBytes();
@@ -271,20 +326,24 @@ TEST(AnsiOutputDeathTest, AnotherUsersFileIsWrittenInPlaceOrRefusedAndTheirOwnRe
   ASSERT_EQ(chmod(dir.File("open/read-only.3d").c_str(), 0444), 0);
   const ino_t closed_inode = Stat(dir.File("closed/out.3d")).st_ino;
   const ino_t roots_inode = Stat(dir.File("open/roots.3d")).st_ino;
+  const std::pair<int, std::string> closed{EACCES, "cannot be replaced safely: its folder " + dir.File("closed") +
+                                                       " is not writable"};
+  const std::pair<int, std::string> roots{EPERM, "cannot be replaced safely: its owner and group cannot be kept"};
+  const std::pair<int, std::string> denied{EACCES, ""};
 
   EXPECT_EXIT(
       {
         BecomeNobody();
         int failures = 0;
-        CHILD_EXPECT(WritePicture(dir.File("closed/out.3d"), picture) == 0);
-        CHILD_EXPECT(ReadFile(dir.File("closed/out.3d")) == picture);
-        CHILD_EXPECT(Stat(dir.File("closed/out.3d")).st_ino == closed_inode);
-        CHILD_EXPECT(WritePicture(dir.File("closed/new.3d"), picture) == EACCES);
-        CHILD_EXPECT(WritePicture(dir.File("open/roots.3d"), picture) == 0);
-        CHILD_EXPECT(ReadFile(dir.File("open/roots.3d")) == picture);
-        CHILD_EXPECT(Stat(dir.File("open/roots.3d")).st_uid == 0);
-        CHILD_EXPECT(Stat(dir.File("open/roots.3d")).st_ino == roots_inode);
-        CHILD_EXPECT(WritePicture(dir.File("open/read-only.3d"), picture) == EACCES);
+        // Written in place, a run that fails would leave half a picture
+        // in them: both are refused and keep what they held.
+        CHILD_EXPECT(CreateStatus(dir.File("closed/out.3d")) == closed);
+        CHILD_EXPECT(ReadFile(dir.File("closed/out.3d")) == "older");
+        CHILD_EXPECT(CreateStatus(dir.File("open/roots.3d")) == roots);
+        CHILD_EXPECT(ReadFile(dir.File("open/roots.3d")) == "older");
+        // A new file where none may be made, and a file nobody may write.
+        CHILD_EXPECT(CreateStatus(dir.File("closed/new.3d")) == denied);
+        CHILD_EXPECT(CreateStatus(dir.File("open/read-only.3d")) == denied);
         CHILD_EXPECT(ReadFile(dir.File("open/read-only.3d")) == "older");
         // A file of nobody's own goes through the temporary file as ever.
         CHILD_EXPECT(WritePicture(dir.File("open/new.3d"), "older") == 0);
@@ -298,6 +357,8 @@ TEST(AnsiOutputDeathTest, AnotherUsersFileIsWrittenInPlaceOrRefusedAndTheirOwnRe
       testing::ExitedWithCode(0), "");
   EXPECT_EQ(Names(dir.File("closed")), std::vector<std::string>{"out.3d"});
   EXPECT_EQ(Names(dir.File("open")), (std::vector<std::string>{"new.3d", "read-only.3d", "roots.3d"}));
+  EXPECT_EQ(Stat(dir.File("closed/out.3d")).st_ino, closed_inode);
+  EXPECT_EQ(Stat(dir.File("open/roots.3d")).st_ino, roots_inode);
   EXPECT_EQ(Mode(dir.File("open/roots.3d")), 0666);
 }
 

@@ -57,7 +57,7 @@ int OpenMap(const std::string& path) {
 
 int CreatePicture(const std::string& path) {
   auto writer = std::make_unique<AnsiWriter>();
-  int status = AnsiCreate(*writer, path, false, 0, 0);
+  int status = AnsiCreate(*writer, path, {});
   if (status == 0) AnsiFinish(*writer);
   return status;
 }

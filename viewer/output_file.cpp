@@ -65,7 +65,7 @@ bool OutputOpen(const std::string& target, OutputFile& file, std::string* error)
     return true;
   }
   if (int status = ReplacingFileOpen(target, file.file); status != 0) {
-    *error = target + ": " + Reason(status);
+    *error = target + ": " + ReplacingFileReason(status, file.file);
     return false;
   }
   StreamOpen(file.stream, file.file.fd);

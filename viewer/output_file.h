@@ -41,8 +41,9 @@ struct OutputFile {
 
 // Opens `target` for its new content. "-" is the standard output. A target
 // that exists and is not a regular file (a terminal, a pipe, /dev/null) is
-// written in place. On failure returns false and a message naming the
-// target and the reason.
+// written in place; a regular file that cannot be replaced safely is
+// refused. On failure returns false and a message naming the target and
+// the reason.
 bool OutputOpen(const std::string& target, OutputFile& file, std::string* error);
 
 // Flushes the stream and puts the file in the target's place. On failure

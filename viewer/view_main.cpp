@@ -20,6 +20,8 @@
 #include "support/cp437.h"
 #include "support/command_options.h"
 #include "support/directory.h"
+#include "support/endings.h"
+#include "support/file_identity.h"
 #include "support/text.h"
 #include "viewer/html_writer.h"
 #include "viewer/output_file.h"
@@ -158,6 +160,8 @@ void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uin
 }  // namespace
 
 int main(int argc, char** argv) {
+  EndOnOutOfMemory("zemta-view", nullptr);
+  IgnoreWriteSignals();
   Arguments args;
   std::string error;
   if (int status = ParseArguments(argc, argv, &args, &error); status != 0) {
@@ -191,9 +195,23 @@ int main(int argc, char** argv) {
     if (!sauce_title.empty()) title = Cp437ToUtf8(sauce_title);
   }
 
+  // No output may be the picture being read: it would be destroyed before
+  // it is shown (or, as the standard output, grow for ever).
+  bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
+  const FileIdentity input = IdentityOfDescriptor(in);
+  if (to_stdout && SameFile(IdentityOfDescriptor(STDOUT_FILENO), input)) {
+    Fail(std::string("standard output: ") + kOutputIsTheInput);
+    return 1;
+  }
+  for (const std::string* name : {&args.text, &args.html, &args.png}) {
+    if (!name->empty() && SameFile(IdentityOfName(*name), input)) {
+      Fail(*name + ": " + kOutputIsTheInput);
+      return 1;
+    }
+  }
+
   // The outputs are opened first, so that one that cannot be written stops
   // the run before the picture is read.
-  bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
   OutputFile text_file, html_file, png_file;
   std::vector<OutputFile*> opened;
   OutputStream stdout_stream;
@@ -244,15 +262,18 @@ int main(int argc, char** argv) {
     if (n == 0) break;
     ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
     left -= static_cast<uint64_t>(n);
-    // A standard output that fails (a full disk) stops the run at once.
-    if (to_stdout && stdout_stream.error != 0) break;
+    // An output that fails (a full disk, a reader gone) stops the run at once.
+    if (outputs.text != nullptr && outputs.text->error != 0) break;
+    if (outputs.html != nullptr && outputs.html->error != 0) break;
   }
   ReplayFinish(replay, sink);
   if (in != 0) ::close(in);
 
   int status = 0;
   if (to_stdout && !StreamFlush(stdout_stream)) {
-    Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
+    // A reader that has gone (a pager closed early) has what it wanted: the
+    // filter ends quietly, though not with success.
+    if (stdout_stream.error != EPIPE) Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
     status = 1;
   }
   if (!args.html.empty()) HtmlEnd(html_file.stream);

@@ -193,8 +193,15 @@ zemta-map -o m|map.raw
 zemta-map --font = s|sub
 zemta-map pic.png --l|--levels
 zemta-map pic.png --columns |
+zemta-map -t |1 10 11 12 2 3 4 5 6 7 8 9
+zemta-map -f |no yes
+zemta-map -c |
+zemta-map -c --i|--invert
+zemta-map -- -|
+zemta-map --font -- --i|--invert
 zemta-view |MAP two.png map.raw sub
-zemta-view --h|--html
+zemta-view --h|--help --html
+zemta-view -- -|
 zemta-view in --png M|MAP two.png
 EOF
 }
