@@ -174,30 +174,35 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
   return 0;
 }
 
+// The help, in two parts around the default font's name.
+constexpr const char* kUsageBeforeFont =
+    "usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
+    "                 [--levels N] [--invert]\n"
+    "       zemta-map --text WORDS [-o MAP] [--font NAME|FILE] [the same sizing options]\n"
+    "       zemta-map -h|--help, zemta-map --version\n"
+    "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard output.\n"
+    "IMAGE: PNG, JPEG or Netpbm (PBM/PGM/PPM/PAM), told by content; - reads the\n"
+    "  standard input.\n"
+    "Bright is near; --invert makes bright far. Transparent parts are far.\n"
+    "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
+    "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
+    "  rows from the picture's shape, levels 0..min(9, S - 3).\n"
+    "  zemta's -p, -s and -f are taken too and change nothing.\n"
+    "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
+    "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
+    "  font's name (default ";
+constexpr const char* kUsageAfterFont =
+    "), a font file, or a FIGlet .flf font.\n"
+    "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
+    "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
+    "--rows=20) or is the next argument (-w 60, --rows 20; for zemta's options only\n"
+    "when it does not begin with -, so -c alone is the empty message); -- ends the\n"
+    "options.\n"
+    "Exit status: 0 written; 2 an unknown option or a missing value; 1 any other\n"
+    "mistake: a value out of range, a picture, words, font or file it cannot use.\n";
+
 const char* MapUsage() {
-  static const std::string usage =
-      std::string("usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
-         "                 [--levels N] [--invert]\n"
-         "       zemta-map --text WORDS [-o MAP] [--font NAME|FILE] [the same sizing options]\n"
-         "       zemta-map -h|--help, zemta-map --version\n"
-         "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard output.\n"
-         "IMAGE: PNG, JPEG or Netpbm (PBM/PGM/PPM/PAM), told by content; - reads the\n"
-         "  standard input.\n"
-         "Bright is near; --invert makes bright far. Transparent parts are far.\n"
-         "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
-         "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
-         "  rows from the picture's shape, levels 0..min(9, S - 3).\n"
-         "  zemta's -p, -s and -f are taken too and change nothing.\n"
-         "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
-         "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
-         "  font's name (default ") + kDefaultFontName + "), a font file, or a FIGlet .flf font.\n"
-         "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
-         "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
-         "--rows=20) or is the next argument (-w 60, --rows 20; for zemta's options only\n"
-         "when it does not begin with -, so -c alone is the empty message); -- ends the\n"
-         "options.\n"
-         "Exit status: 0 written; 2 an unknown option or a missing value; 1 any other\n"
-         "mistake: a value out of range, a picture, words, font or file it cannot use.\n";
+  static const std::string usage = std::string(kUsageBeforeFont) + kDefaultFontName + kUsageAfterFont;
   return usage.c_str();
 }
 
