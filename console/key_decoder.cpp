@@ -15,10 +15,12 @@ constexpr uint8_t kEsc = 27;
 
 // The keys the PC keyboard has in four forms: plain, with Shift, with Alt
 // and with Ctrl. A 0 means that form gives no key.
+// clang-format off
 enum Key16 {
   kUp, kDown, kRight, kLeft, kHome, kEnd, kInsert, kDelete, kPageUp, kPageDown,
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12, kKeyCount
 };
+// clang-format on
 
 struct Forms {
   uint8_t plain, shift, alt, ctrl;
@@ -111,6 +113,7 @@ struct NamedKey {
   uint8_t scan;
   uint8_t code;
 };
+// clang-format off
 constexpr NamedKey kNamedKeys[] = {
     {"kcuu1", kScanUp, 0}, {"kcud1", kScanDown, 0}, {"kcub1", kScanLeft, 0},
     {"kcuf1", kScanRight, 0}, {"khome", kScanHome, 0}, {"kend", kScanEnd, 0},
@@ -136,6 +139,7 @@ constexpr NamedKey kNamedKeys[] = {
     // Keys with a character.
     {"kent", 0, 13}, {"kbs", 0, 8},
 };
+// clang-format on
 
 // A well-formed control sequence at the start of `bytes` (which starts with
 // Esc): its length; 0 when the bytes are no control sequence; -1 when they

@@ -71,6 +71,7 @@ void BuildPalette(Palette& palette, int number) {
 void BuildStandardCharacterSet(CharacterSet& set, int number) {
   if (number < 1 || number > kStandardCharacterSetCount) return;
   set.count = 0;
+  // clang-format off
   switch (number) {
     case 1: AppendBlocks(set); break;
     case 2: AppendRange(set, 'A', 'Z'); break;
@@ -85,6 +86,7 @@ void BuildStandardCharacterSet(CharacterSet& set, int number) {
     case 11: AppendRange(set, 'a', 'z'); AppendRange(set, '0', '9'); break;
     case 12: AppendRange(set, 33, 254); break;
   }
+  // clang-format on
 }
 
 void SetCustomCharacters(CharacterSet& set, const std::string& message) {
