@@ -12,6 +12,9 @@
 
 namespace {
 
+// The command line's shape, after each complaint about it.
+constexpr char kCommandLineShape[] = "(zemta <infile> <outfile> [options])";
+
 enum class Option {
   kNone,  // not an option of this program: ignored
   kPalette,
@@ -211,7 +214,20 @@ bool IsProgramOption(const std::string& argument) {
 
 std::string MissingOutputName(int argc, const char* const* argv) {
   if (argc < 3 || !IsProgramOption(argv[2])) return "";
-  return "the output name is missing: " + Quoted(argv[2]) + " is an option (zemta <infile> <outfile> [options])";
+  return "the output name is missing: " + Quoted(argv[2]) + " is an option " + kCommandLineShape;
+}
+
+std::string MisplacedFirstArgument(int argc, const char* const* argv) {
+  if (argc < 2) return "";
+  const std::string first = argv[1];
+  if (UsageRequested(argv[1]) || VersionRequested(argv[1])) return "";
+  if (IsProgramOption(first)) return "the map name is missing: " + Quoted(first) + " is an option " + kCommandLineShape;
+  // No map is named "--something" but by a mistake: a long option zemta
+  // does not know.
+  if (first.size() > 2 && first.compare(0, 2, "--") == 0) {
+    return "unknown option " + Quoted(first) + " " + kCommandLineShape;
+  }
+  return "";
 }
 
 std::vector<std::string> CommandLineWarnings(int argc, const char* const* argv) {
