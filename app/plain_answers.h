@@ -11,5 +11,4 @@
 // the name is missing) and sets `status` to the exit status to end with (0,
 // or 2 for the missing name); returns true. Otherwise writes the warnings,
 // if any, to the standard error and returns false: the program goes on.
-bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_terminal,
-                          int& status);
+bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_terminal, int& status);

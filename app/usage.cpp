@@ -27,7 +27,8 @@ std::vector<std::string> NumberedList(int count, const char* (*name)(int)) {
   for (int left = 1; left <= count; left += 2) {
     char line[80];
     int n = std::snprintf(line, sizeof(line), "     %2d] %-15s", left, name(left));
-    if (left + 1 <= count) std::snprintf(line + n, sizeof(line) - static_cast<size_t>(n), "%2d] %s", left + 1, name(left + 1));
+    if (left + 1 <= count)
+      std::snprintf(line + n, sizeof(line) - static_cast<size_t>(n), "%2d] %s", left + 1, name(left + 1));
     std::string text = line;
     text.erase(text.find_last_not_of(' ') + 1);
     lines.push_back(text);

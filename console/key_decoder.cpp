@@ -77,8 +77,8 @@ struct LetterKey {
   Key16 key;
 };
 constexpr LetterKey kLetterKeys[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
-    {'F', kEnd}, {'P', kF1},  {'Q', kF2},    {'R', kF3},   {'S', kF4},
+    {'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
+    {'F', kEnd}, {'P', kF1},   {'Q', kF2},    {'R', kF3},   {'S', kF4},
 };
 
 // Keys sent as ESC [ n ~ (and ESC [ n ; m ~ with modifiers).
@@ -87,10 +87,9 @@ struct TildeKey {
   Key16 key;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHome},  {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp}, {6, kPageDown},
-    {7, kHome},  {8, kEnd},    {11, kF1},    {12, kF2},  {13, kF3},    {14, kF4},
-    {15, kF5},   {17, kF6},    {18, kF7},    {19, kF8},  {20, kF9},    {21, kF10},
-    {23, kF11},  {24, kF12},
+    {1, kHome}, {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp}, {6, kPageDown}, {7, kHome},
+    {8, kEnd},  {11, kF1},    {12, kF2},    {13, kF3},  {14, kF4},    {15, kF5},      {17, kF6},
+    {18, kF7},  {19, kF8},    {20, kF9},    {21, kF10}, {23, kF11},   {24, kF12},
 };
 
 // Function keys F13 and up, as xterm numbers them: F13..F24 are Shift-F1..F12,
@@ -184,8 +183,7 @@ Match Lookup(const std::vector<KeySequence>& table, const std::string& bytes) {
   Match m;
   auto next = std::lower_bound(table.begin(), table.end(), bytes, before);
   if (next != table.end() && next->text == bytes) ++next;
-  if (next != table.end() && next->text.size() > bytes.size() &&
-      next->text.compare(0, bytes.size(), bytes) == 0) {
+  if (next != table.end() && next->text.size() > bytes.size() && next->text.compare(0, bytes.size(), bytes) == 0) {
     m.more = true;
   }
   for (size_t length = std::min(bytes.size(), kLongestKey); length >= 2; --length) {
@@ -290,8 +288,7 @@ int KeyDecoderEscapeDelay(const char* setting) {
   return static_cast<int>(value);
 }
 
-void KeyDecoderStart(KeyDecoder& d, const std::vector<KeySequence>& sequences,
-                     int escape_delay_ms) {
+void KeyDecoderStart(KeyDecoder& d, const std::vector<KeySequence>& sequences, int escape_delay_ms) {
   std::map<std::string, KeySequence> by_text;
   for (const KeySequence& s : sequences) {
     if (s.text.size() >= 2 && s.text.size() <= kLongestKey && s.text[0] == static_cast<char>(kEsc)) {

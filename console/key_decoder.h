@@ -72,8 +72,7 @@ struct KeyDecoder {
 // with the same text; entries that do not start with Esc, or are over 32
 // bytes long, are left out: the bytes they are made of are keys of their
 // own).
-void KeyDecoderStart(KeyDecoder& decoder, const std::vector<KeySequence>& sequences,
-                     int escape_delay_ms);
+void KeyDecoderStart(KeyDecoder& decoder, const std::vector<KeySequence>& sequences, int escape_delay_ms);
 
 // Bytes as they came from the terminal at `now_ms`.
 void KeyDecoderFeed(KeyDecoder& decoder, const uint8_t* bytes, size_t count, uint64_t now_ms);

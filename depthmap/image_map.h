@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "support/byte_source.h"
 #include "depthmap/depth_grid.h"
 #include "depthmap/image_format.h"
 #include "depthmap/map_sizing.h"
+#include "support/byte_source.h"
 
 // Reads the picture in `source` (told by its first bytes) into a map.
 // Returns false with the reason in `error` when it is no picture or cannot
@@ -31,5 +31,4 @@ bool ImageFileToDigitMap(const std::string& path, int view_width, int separation
 
 // The same for the picture in `source`, which is read to its end, not
 // closed (its first bytes may already be waiting, looked at).
-bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
-                           std::string& error);
+bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text, std::string& error);

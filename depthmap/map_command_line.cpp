@@ -61,8 +61,7 @@ bool ReadStrictNumber(const std::string& text, long& value) {
   return true;
 }
 
-bool ReadRanged(const std::string& option, const std::string& text, int low, int high, int& out,
-                std::string& error) {
+bool ReadRanged(const std::string& option, const std::string& text, int low, int high, int& out, std::string& error) {
   long value = 0;
   if (!ReadStrictNumber(text, value)) {
     error = option + " " + text + ": not a number";
@@ -108,9 +107,7 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
         command.image = value;
         have_image = true;
         break;
-      case kInvert:
-        command.sizing.invert = true;
-        break;
+      case kInvert: command.sizing.invert = true; break;
       case kText:
         command.text = value;
         command.have_text = true;
@@ -134,13 +131,9 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
         break;
       // zemta's options, with the values as zemta reads them.
       case 'w':
-      case 'W':
-        view_width = ReadInteger(value.substr(0, kOptionValueLength));
-        break;
+      case 'W': view_width = ReadInteger(value.substr(0, kOptionValueLength)); break;
       case 't':
-      case 'T':
-        custom = false;
-        break;
+      case 'T': custom = false; break;
       case 'c':
       case 'C':
         message = UpperCase(value.substr(0, kOptionValueLength));
@@ -166,8 +159,7 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
     error = "-o needs a file name";
     return 1;
   }
-  command.sizing.view_width =
-      view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
+  command.sizing.view_width = view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
   // An empty message draws blanks, one at a time: S is 1, as in zemta.
   command.sizing.separation =
       custom ? std::clamp(static_cast<int>(message.size()), 1, kMaxStartSeparation) : kDefaultSeparation;
@@ -206,6 +198,4 @@ const char* MapUsage() {
   return usage.c_str();
 }
 
-const char* MapUsageLine() {
-  return "usage: zemta-map IMAGE|--text WORDS [-o MAP] [options] (--help lists them)\n";
-}
+const char* MapUsageLine() { return "usage: zemta-map IMAGE|--text WORDS [-o MAP] [options] (--help lists them)\n"; }

@@ -22,9 +22,7 @@
 namespace {
 
 // One line on the standard error, names and all escaped.
-void Complain(const std::string& line) {
-  std::fprintf(stderr, "zemta-map: %s\n", EscapeControls(line).c_str());
-}
+void Complain(const std::string& line) { std::fprintf(stderr, "zemta-map: %s\n", EscapeControls(line).c_str()); }
 
 int Fail(const std::string& what, const std::string& reason) {
   Complain(what + (what.empty() ? "" : ": ") + reason);
@@ -41,10 +39,12 @@ int Answer(const std::string& text) {
 // The reason the map may not go where it is to go: it would be written over
 // the picture or the font it is made from. Empty when it may.
 std::string OutputRefusal(const MapCommand& command) {
-  const FileIdentity output = command.have_output ? IdentityOfName(command.output) : IdentityOfDescriptor(STDOUT_FILENO);
+  const FileIdentity output =
+      command.have_output ? IdentityOfName(command.output) : IdentityOfDescriptor(STDOUT_FILENO);
   const std::string name = command.have_output ? command.output : "standard output";
   if (!command.have_text) {
-    const FileIdentity image = command.image == "-" ? IdentityOfDescriptor(STDIN_FILENO) : IdentityOfName(command.image);
+    const FileIdentity image =
+        command.image == "-" ? IdentityOfDescriptor(STDIN_FILENO) : IdentityOfName(command.image);
     if (SameFile(output, image)) return name + ": " + kOutputIsTheInput;
   }
   if (command.have_font && SameFile(output, IdentityOfName(command.font))) return name + ": it is the font file";

@@ -20,13 +20,13 @@ constexpr size_t kAnsiLineRoom = 512;
 
 struct AnsiWriter {
   int fd;
-  bool owns_fd;   // false for the standard output
+  bool owns_fd;    // false for the standard output
   bool may_block;  // a pipe, a terminal, a socket: a write may wait for ever
   int cancel_fd;   // readable when the picture is stopped, or -1
   // The named output, put in its place by AnsiFinish (see
   // support/replacing_file.h); unused for the standard output.
   ReplacingFile file;
-  uint64_t sent;   // bytes sent to the file so far
+  uint64_t sent;  // bytes sent to the file so far
   size_t length;  // written, not yet sent: at most kAnsiBlock between calls
   char buffer[kAnsiBlock + kAnsiLineRoom];
 };
@@ -64,9 +64,7 @@ void AnsiAbandon(AnsiWriter& writer);
 
 // Whether `count` bytes go into the buffer without a block write, so that
 // writing them cannot fail.
-inline bool AnsiFits(const AnsiWriter& writer, size_t count) {
-  return count <= kAnsiBlock - writer.length;
-}
+inline bool AnsiFits(const AnsiWriter& writer, size_t count) { return count <= kAnsiBlock - writer.length; }
 
 // Where a line may be built in place: right after the written bytes, with
 // kAnsiLineRoom bytes of room. Any other write overwrites it.

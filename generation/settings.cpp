@@ -41,9 +41,8 @@ const PaletteEntry kPalettes[kPaletteCount] = {
 };
 
 const char* const kCharacterSetNames[kCharacterSetCount] = {
-    "Ansi",          "ALPHA",         "alpha",         "AlPhA",      "Numeric",
-    "AlPhA-Ansi",    "ALPHA-Ansi",    "alpha-Ansi",    "AlPhA-Numeric",
-    "ALPHA-Numeric", "alpha-Numeric", "Everything",    "Custom",
+    "Ansi",       "ALPHA",         "alpha",         "AlPhA",         "Numeric",    "AlPhA-Ansi", "ALPHA-Ansi",
+    "alpha-Ansi", "AlPhA-Numeric", "ALPHA-Numeric", "alpha-Numeric", "Everything", "Custom",
 };
 
 // The nine block and shade characters of set 1, in drawing order.

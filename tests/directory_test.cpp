@@ -18,8 +18,7 @@ namespace {
 
 // Longer than the 67 and 79 characters an old path text held, with blanks,
 // capitals and small letters, all of which must survive.
-const std::string kLongMixedName =
-    "Program Files With A Rather Long Name/Second level directory of Mixed Case/zemta.d";
+const std::string kLongMixedName = "Program Files With A Rather Long Name/Second level directory of Mixed Case/zemta.d";
 
 }  // namespace
 
@@ -55,8 +54,10 @@ TEST(SplitPath, CutsAfterTheLastSlash) {
       {"maps/", "maps/", ""},
       {"a//b", "a//", "b"},
       {".hidden/.map.raw", ".hidden/", ".map.raw"},
-      {"/home/Someone/" + kLongMixedName, "/home/Someone/Program Files With A Rather Long Name/"
-                                          "Second level directory of Mixed Case/", "zemta.d"},
+      {"/home/Someone/" + kLongMixedName,
+       "/home/Someone/Program Files With A Rather Long Name/"
+       "Second level directory of Mixed Case/",
+       "zemta.d"},
   };
   for (const Case& c : cases) {
     const PathParts parts = SplitPath(c.path);

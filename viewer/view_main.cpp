@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "support/cp437.h"
+#include "sauce/sauce.h"
 #include "support/command_options.h"
+#include "support/cp437.h"
 #include "support/directory.h"
 #include "support/endings.h"
 #include "support/file_identity.h"
@@ -27,7 +28,6 @@
 #include "viewer/output_file.h"
 #include "viewer/png_writer.h"
 #include "viewer/replay.h"
-#include "sauce/sauce.h"
 #include "viewer/text_writer.h"
 
 #ifndef ZEMTA_VERSION
@@ -58,12 +58,9 @@ constexpr int kBadOption = 2;
 enum : int { kVersion = 256, kPng, kHtml, kText };
 
 constexpr option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {"png", required_argument, nullptr, kPng},
-    {"html", required_argument, nullptr, kHtml},
-    {"text", required_argument, nullptr, kText},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, kVersion},
+    {"png", required_argument, nullptr, kPng},   {"html", required_argument, nullptr, kHtml},
+    {"text", required_argument, nullptr, kText}, {nullptr, 0, nullptr, 0},
 };
 
 struct Arguments {
@@ -74,9 +71,7 @@ struct Arguments {
 };
 
 // One line on the standard error, names and all escaped.
-void Fail(const std::string& message) {
-  std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str());
-}
+void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str()); }
 
 // 0 when the command line can be used (or asks for the help or the version
 // before any mistake in it); otherwise the exit status, with the reason.
@@ -144,8 +139,7 @@ void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uin
   std::vector<uint8_t> tail(tail_size);
   size_t done = 0;
   while (done < tail_size) {
-    ssize_t n = ::pread(fd, tail.data() + done, tail_size - done,
-                        static_cast<off_t>(file_size - tail_size + done));
+    ssize_t n = ::pread(fd, tail.data() + done, tail_size - done, static_cast<off_t>(file_size - tail_size + done));
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
