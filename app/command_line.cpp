@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "app/usage.h"
+#include "support/cp437.h"
 #include "support/text.h"
 
 namespace {
@@ -30,7 +31,8 @@ enum class Option {
 };
 
 // Short options are known by their first two characters in either case;
-// the value is the rest of the argument, at most 80 characters.
+// the value is the rest of the argument, at most 80 characters (for -c, 80
+// code page 437 letters: CommandLineMessage cuts it once it is converted).
 constexpr size_t kOptionValueLength = 80;
 
 struct Named {
@@ -100,7 +102,9 @@ OptionArgument ReadOption(int argc, const char* const* argv, int& i) {
     return read;
   }
   read.option = ShortOptionNamed(argument);
-  if (argument.size() > 2) read.value = argument.substr(2, kOptionValueLength);
+  if (argument.size() > 2) {
+    read.value = argument.substr(2, read.option == Option::kMessage ? std::string::npos : kOptionValueLength);
+  }
   return read;
 }
 
@@ -152,7 +156,7 @@ void ApplyOption(Program& p, const OptionArgument& read) {
       if (FusionYes(read.value)) s.fusion_marks = true;
       break;
     case Option::kMessage:
-      SetCustomCharacters(p.charset, UpperCase(read.value));
+      SetCustomCharacters(p.charset, CommandLineMessage(read.value));
       s.charset_number = kCustomCharacterSet;
       break;
     case Option::kSeed: {
@@ -219,6 +223,18 @@ std::string MisplacedFirstArgument(int argc, const char* const* argv) {
   // does not know.
   if (first.size() > 2 && first.compare(0, 2, "--") == 0) {
     return "unknown option " + Quoted(first) + " " + kCommandLineShape;
+  }
+  return "";
+}
+
+std::string RefusedMessage(int argc, const char* const* argv) {
+  for (int i = 3; i < argc; ++i) {
+    const OptionArgument read = ReadOption(argc, argv, i);
+    if (read.option != Option::kMessage) continue;
+    const long at = FindControl(read.value);
+    if (at < 0) continue;
+    return Quoted(read.typed) + ": a message cannot hold the control character " +
+           EscapeControls(read.value.substr(static_cast<size_t>(at), 1));
   }
   return "";
 }

@@ -33,6 +33,10 @@ bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_term
     std::fprintf(stderr, "zemta: %s\n", missing.c_str());
     status = 2;
     return true;
+  } else if (const std::string refused = RefusedMessage(argc, argv); !refused.empty()) {
+    std::fprintf(stderr, "zemta: %s\n", refused.c_str());
+    status = 2;
+    return true;
   } else {
     // Here, before the terminal shows the program's screen, they stay on
     // the shell's screen, above the program's own.

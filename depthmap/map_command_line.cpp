@@ -8,12 +8,14 @@
 
 #include "depthmap/font_lookup.h"
 #include "support/command_options.h"
+#include "support/cp437.h"
 #include "support/picture_geometry.h"
 #include "support/text.h"
 
 namespace {
 
-// zemta reads at most this much of a short option's value.
+// zemta reads at most this much of a short option's value (of -c, this many
+// code page 437 letters: CommandLineMessage).
 constexpr size_t kOptionValueLength = 80;
 
 // The codes of the options that have no short form.
@@ -136,7 +138,14 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
       case 'T': custom = false; break;
       case 'c':
       case 'C':
-        message = UpperCase(value.substr(0, kOptionValueLength));
+        // zemta refuses a message with a control character, so no picture
+        // has one to be made for.
+        if (const long at = FindControl(value); at >= 0) {
+          error = "-c " + value + ": a message cannot hold the control character " +
+                  EscapeControls(value.substr(static_cast<size_t>(at), 1));
+          return 1;
+        }
+        message = CommandLineMessage(value);
         custom = true;
         break;
       default:  // -p, -s, -f: the picture's, not the map's
@@ -159,8 +168,10 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
     error = "-o needs a file name";
     return 1;
   }
-  command.sizing.view_width = view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
-  // An empty message draws blanks, one at a time: S is 1, as in zemta.
+  command.sizing.view_width =
+      view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
+  // S counts the message's code page 437 letters, as zemta's set does. An
+  // empty message draws blanks, one at a time: S is 1, as in zemta.
   command.sizing.separation =
       custom ? std::clamp(static_cast<int>(message.size()), 1, kMaxStartSeparation) : kDefaultSeparation;
   return 0;

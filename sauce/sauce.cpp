@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "support/cp437.h"
-#include "support/utf8.h"
 
 namespace {
 
@@ -40,14 +39,15 @@ void PutWord(std::string& out, size_t offset, uint16_t value) {
 }
 
 void PutField(std::string& out, size_t offset, size_t size, const std::string& text) {
-  std::string field = SauceText(text).substr(0, size);
+  std::string field = Cp437FromUtf8(text).substr(0, size);
   field.resize(size, ' ');
   out.replace(offset, size, field);
 }
 
 }  // namespace
 
-bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceRecord* record, uint64_t* content_size) {
+bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceRecord* record,
+               uint64_t* content_size) {
   if (tail_size < kSauceRecordSize || file_size < tail_size) return false;
   const uint8_t* r = tail + tail_size - kSauceRecordSize;
   if (std::memcmp(r, "SAUCE00", 7) != 0) return false;
@@ -55,9 +55,9 @@ bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceR
   record->author = Field(r, kAuthorOffset, kAuthorSize);
   record->group = Field(r, kGroupOffset, kGroupSize);
   record->date = Field(r, kDateOffset, kDateSize);
-  record->file_size =
-      static_cast<uint32_t>(r[kFileSizeOffset] | (r[kFileSizeOffset + 1] << 8) | (r[kFileSizeOffset + 2] << 16)) |
-      (static_cast<uint32_t>(r[kFileSizeOffset + 3]) << 24);
+  record->file_size = static_cast<uint32_t>(r[kFileSizeOffset] | (r[kFileSizeOffset + 1] << 8) |
+                                            (r[kFileSizeOffset + 2] << 16)) |
+                      (static_cast<uint32_t>(r[kFileSizeOffset + 3]) << 24);
   record->data_type = r[kDataTypeOffset];
   record->file_type = r[kFileTypeOffset];
   for (int i = 0; i < 4; ++i) record->tinfo[i] = Word(r + kTinfoOffset + 2 * i);
@@ -70,7 +70,8 @@ bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceR
   uint64_t end = file_size - kSauceRecordSize;
   size_t before = tail_size - kSauceRecordSize;  // bytes of the tail in front of the record
   size_t block = 5 + kCommentLineSize * record->comments;
-  if (record->comments > 0 && before >= block && std::memcmp(tail + before - block, "COMNT", 5) == 0) {
+  if (record->comments > 0 && before >= block &&
+      std::memcmp(tail + before - block, "COMNT", 5) == 0) {
     end -= block;
     before -= block;
   }
@@ -86,18 +87,6 @@ int SauceColumns(const SauceRecord& record) {
   return std::min<int>(record.tinfo[0], 80);
 }
 
-std::string SauceText(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char c = DecodeUtf8(text, i);
-    if (c.kind != Utf8Kind::kCharacter) return text;  // not UTF-8: taken as code page 437 already
-    int code = Cp437FromCodePoint(c.code);
-    out += code > 0 ? static_cast<char>(code) : '?';
-    i += c.length;
-  }
-  return out;
-}
-
 std::string SauceAppendix(const SauceFields& f) {
   std::string record(kSauceRecordSize, '\0');
   record.replace(0, 7, "SAUCE00");
@@ -107,7 +96,8 @@ std::string SauceAppendix(const SauceFields& f) {
   std::string date = f.date.substr(0, kDateSize);
   date.resize(kDateSize, ' ');
   record.replace(kDateOffset, kDateSize, date);
-  for (int i = 0; i < 4; ++i) record[kFileSizeOffset + i] = static_cast<char>((f.file_size >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    record[kFileSizeOffset + i] = static_cast<char>((f.file_size >> (8 * i)) & 0xFF);
   record[kDataTypeOffset] = static_cast<char>(kSauceDataTypeCharacter);
   record[kFileTypeOffset] = static_cast<char>(kSauceFileTypeAnsi);
   PutWord(record, kTinfoOffset, f.columns);

@@ -1,4 +1,5 @@
-// Code page 437 glyph table and its reverse look-up.
+// Code page 437 glyph table, its reverse look-up, and outside text turned
+// into code page 437 letters.
 #include "support/cp437.h"
 
 #include <cstring>
@@ -30,6 +31,20 @@ const GlyphTable& Glyphs() {
   return table;
 }
 
+// Small letters of code page 437 and their capitals there.
+constexpr uint8_t kCapitals[][2] = {
+    {135, 128},  // ç Ç
+    {129, 154},  // ü Ü
+    {130, 144},  // é É
+    {132, 142},  // ä Ä
+    {134, 143},  // å Å
+    {145, 146},  // æ Æ
+    {148, 153},  // ö Ö
+    {164, 165},  // ñ Ñ
+    {229, 228},  // σ Σ
+    {237, 232},  // φ Φ
+};
+
 }  // namespace
 
 const char* Cp437Glyph(uint8_t code) { return Glyphs().text[code].bytes; }
@@ -52,4 +67,47 @@ std::string Cp437ToUtf8(const std::string& text) {
   out.reserve(text.size() * 2);
   for (unsigned char c : text) out += Cp437Glyph(c);
   return out;
+}
+
+std::string Cp437FromUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, i);
+    if (c.kind != Utf8Kind::kCharacter) return text;  // not UTF-8: taken as code page 437 already
+    if (c.code < 128) {
+      out += static_cast<char>(c.code);
+    } else {
+      const int code = Cp437FromCodePoint(c.code);
+      out += code >= 128 ? static_cast<char>(code) : '?';
+    }
+    i += c.length;
+  }
+  return out;
+}
+
+std::string Cp437UpperCase(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code >= 'a' && code <= 'z') {
+      c = static_cast<char>(code - 'a' + 'A');
+      continue;
+    }
+    for (const auto& pair : kCapitals) {
+      if (code == pair[0]) c = static_cast<char>(pair[1]);
+    }
+  }
+  return out;
+}
+
+std::string CommandLineMessage(const std::string& value) {
+  return Cp437UpperCase(Cp437FromUtf8(value)).substr(0, kCommandLineMessageLength);
+}
+
+long FindControl(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (Cp437IsControl(static_cast<uint8_t>(text[i]))) return static_cast<long>(i);
+  }
+  return -1;
 }

@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "sauce/sauce.h"
-#include "support/command_options.h"
 #include "support/cp437.h"
+#include "support/command_options.h"
 #include "support/directory.h"
 #include "support/endings.h"
 #include "support/file_identity.h"
@@ -29,6 +28,7 @@
 #include "viewer/png_writer.h"
 #include "viewer/replay.h"
 #include "viewer/text_writer.h"
+#include "viewer/view_input.h"
 
 #ifndef ZEMTA_VERSION
 #error "the build defines ZEMTA_VERSION from the project's version"
@@ -58,9 +58,12 @@ constexpr int kBadOption = 2;
 enum : int { kVersion = 256, kPng, kHtml, kText };
 
 constexpr option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, kVersion},
-    {"png", required_argument, nullptr, kPng},   {"html", required_argument, nullptr, kHtml},
-    {"text", required_argument, nullptr, kText}, {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"png", required_argument, nullptr, kPng},
+    {"html", required_argument, nullptr, kHtml},
+    {"text", required_argument, nullptr, kText},
+    {nullptr, 0, nullptr, 0},
 };
 
 struct Arguments {
@@ -71,7 +74,9 @@ struct Arguments {
 };
 
 // One line on the standard error, names and all escaped.
-void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str()); }
+void Fail(const std::string& message) {
+  std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str());
+}
 
 // 0 when the command line can be used (or asks for the help or the version
 // before any mistake in it); otherwise the exit status, with the reason.
@@ -130,27 +135,6 @@ void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int widt
   if (o.png) PngAddRow(*o.png, chars, attrs, width);
 }
 
-// Reads the SAUCE record at the end of a regular file: the picture's width
-// (0 when none is given), its title and where the picture ends.
-void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uint64_t* content_size) {
-  // The record, a comment block of up to 255 lines and the 26 before them.
-  size_t most = kSauceRecordSize + 5 + 64 * 255 + 1;
-  size_t tail_size = static_cast<size_t>(std::min<uint64_t>(file_size, most));
-  std::vector<uint8_t> tail(tail_size);
-  size_t done = 0;
-  while (done < tail_size) {
-    ssize_t n = ::pread(fd, tail.data() + done, tail_size - done, static_cast<off_t>(file_size - tail_size + done));
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-  SauceRecord record;
-  uint64_t end;
-  if (!SauceRead(tail.data(), tail_size, file_size, &record, &end)) return;
-  *columns = SauceColumns(record);
-  *title = record.title;
-  *content_size = end;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,15 +164,6 @@ int main(int argc, char** argv) {
     Fail(args.input + ": " + std::strerror(EISDIR));
     return 1;
   }
-  uint64_t content_size = UINT64_MAX;
-  int columns = 0;
-  std::string title = SplitPath(args.input).name;
-  if (S_ISREG(info.st_mode)) {
-    std::string sauce_title;
-    ReadSauce(in, static_cast<uint64_t>(info.st_size), &columns, &sauce_title, &content_size);
-    if (!sauce_title.empty()) title = Cp437ToUtf8(sauce_title);
-  }
-
   // No output may be the picture being read: it would be destroyed before
   // it is shown (or, as the standard output, grow for ever).
   bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
@@ -228,6 +203,16 @@ int main(int argc, char** argv) {
     }
     opened.push_back(file);
   }
+  // The record before the picture: its width holds from the first row. A
+  // piped picture is read to its end here.
+  ViewInput picture;
+  if (!ViewInputOpen(in, S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size), ViewKeptBounds{}, picture,
+                     &error)) {
+    Fail(args.input + ": " + error);
+    abandon();
+    return 1;
+  }
+  const std::string title = picture.title.empty() ? SplitPath(args.input).name : Cp437ToUtf8(picture.title);
   if (to_stdout) {
     StreamOpen(stdout_stream, 1);
     outputs.text = &stdout_stream;
@@ -240,14 +225,11 @@ int main(int argc, char** argv) {
   if (!args.png.empty()) outputs.png = &png_cells;
 
   Replay replay;
-  ReplayStart(replay, columns);
+  ReplayStart(replay, picture.columns);
   RowSink sink{TakeRow, &outputs};
   std::vector<uint8_t> buffer(1 << 20);
-  uint64_t left = content_size;
-  while (left > 0 && replay.mode != ReplayMode::kEnded) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-    ssize_t n = ::read(in, buffer.data(), want);
-    if (n < 0 && errno == EINTR) continue;
+  while (replay.mode != ReplayMode::kEnded) {
+    ssize_t n = ViewInputRead(picture, buffer.data(), buffer.size());
     if (n < 0) {
       Fail(args.input + ": " + std::strerror(errno));
       abandon();
@@ -255,12 +237,12 @@ int main(int argc, char** argv) {
     }
     if (n == 0) break;
     ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
-    left -= static_cast<uint64_t>(n);
     // An output that fails (a full disk, a reader gone) stops the run at once.
     if (outputs.text != nullptr && outputs.text->error != 0) break;
     if (outputs.html != nullptr && outputs.html->error != 0) break;
   }
   ReplayFinish(replay, sink);
+  ViewInputClose(picture);
   if (in != 0) ::close(in);
 
   int status = 0;
