@@ -179,8 +179,8 @@ void PromptCustomMessage(Program& p) {
   // Kept exactly as typed; the 7 in the prompt is advice, not a rule. The
   // field takes every code page 437 letter (é typed on a UTF-8 terminal is
   // its code, 130) and no control character.
-  SetCustomCharacters(p.charset, EditLine(c, kMessageFieldColumn, kMessageRow + 1, kMessageFieldLength, "",
-                                          FieldKeys::kLetters));
+  SetCustomCharacters(p.charset,
+                      EditLine(c, kMessageFieldColumn, kMessageRow + 1, kMessageFieldLength, "", FieldKeys::kLetters));
 }
 
 void RunMenu(Program& p) {

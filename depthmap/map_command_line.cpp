@@ -168,8 +168,7 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
     error = "-o needs a file name";
     return 1;
   }
-  command.sizing.view_width =
-      view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
+  command.sizing.view_width = view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
   // S counts the message's code page 437 letters, as zemta's set does. An
   // empty message draws blanks, one at a time: S is 1, as in zemta.
   command.sizing.separation =

@@ -569,7 +569,9 @@ TEST(Stereogram, HostileSeparationsStayInsideTheRow) {
 // line refuses them before that, the menu never takes them) is made of its
 // other letters: no cell of the file or the screen holds a control byte.
 TEST(Stereogram, ControlBytesOfAMessageNeverReachACell) {
-  TestProgram t({"in", "out", std::string("-c\x1b\a\b\r\nA\x1a\x7f" "B")});
+  TestProgram t({"in", "out",
+                 std::string("-c\x1b\a\b\r\nA\x1a\x7f"
+                             "B")});
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.program.charset.chars), 2), "AB");
   ASSERT_EQ(t.program.charset.count, 2);
   Picture run = Generate(t, "0\r\n0\r\n");

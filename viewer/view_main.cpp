@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cp437.h"
 #include "support/command_options.h"
+#include "support/cp437.h"
 #include "support/directory.h"
 #include "support/endings.h"
 #include "support/file_identity.h"
@@ -58,12 +58,9 @@ constexpr int kBadOption = 2;
 enum : int { kVersion = 256, kPng, kHtml, kText };
 
 constexpr option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {"png", required_argument, nullptr, kPng},
-    {"html", required_argument, nullptr, kHtml},
-    {"text", required_argument, nullptr, kText},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, kVersion},
+    {"png", required_argument, nullptr, kPng},   {"html", required_argument, nullptr, kHtml},
+    {"text", required_argument, nullptr, kText}, {nullptr, 0, nullptr, 0},
 };
 
 struct Arguments {
@@ -74,9 +71,7 @@ struct Arguments {
 };
 
 // One line on the standard error, names and all escaped.
-void Fail(const std::string& message) {
-  std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str());
-}
+void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str()); }
 
 // 0 when the command line can be used (or asks for the help or the version
 // before any mistake in it); otherwise the exit status, with the reason.

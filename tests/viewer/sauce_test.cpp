@@ -171,8 +171,8 @@ TEST(SauceInTheViewer, PipedPictureShowsAsTheFile) {
       const std::string file_html = dir.File("file.html"), file_png = dir.File("file.png");
       const std::string pipe_html = dir.File("pipe.html"), pipe_png = dir.File("pipe.png");
       ASSERT_EQ(RunProgram({ViewPath(), path, "--html", file_html, "--png", file_png}).status, 0);
-      RunResult piped = RunProgram({"/bin/sh", "-c", "cat \"$1\" | \"$0\" - --html \"$2\" --png \"$3\"",
-                                    ViewPath(), path, pipe_html, pipe_png});
+      RunResult piped = RunProgram(
+          {"/bin/sh", "-c", "cat \"$1\" | \"$0\" - --html \"$2\" --png \"$3\"", ViewPath(), path, pipe_html, pipe_png});
       ASSERT_EQ(piped.status, 0) << piped.err;
       EXPECT_EQ(ReadBytes(pipe_html), ReadBytes(file_html));
       EXPECT_EQ(ReadBytes(pipe_png), ReadBytes(file_png));
