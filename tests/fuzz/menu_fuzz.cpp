@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "fuzz_support.h"
 #include "generation/random.h"
+#include "support/cp437.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void CheckSettings(const Program& p) {
   if (s.charset_number == 13) {
     if (p.charset.count > 20) Fail("a typed message longer than its field");
     for (int i = 0; i < p.charset.count; ++i) {
-      if (p.charset.chars[i] < 32 || p.charset.chars[i] > 126) Fail("a typed message with a control code");
+      // The field takes every code page 437 letter, but no control code.
+      if (Cp437IsControl(p.charset.chars[i])) Fail("a typed message with a control code");
     }
   } else {
     CharacterSet set{};
