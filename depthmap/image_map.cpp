@@ -10,11 +10,12 @@
 #include "depthmap/image_readers.h"
 
 std::string CheckImageSize(uint64_t width, uint64_t height) {
-  if (width == 0 || height == 0)
-    return "the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+  if (width == 0 || height == 0) return "the picture has no pixels (" + std::to_string(width) + " x " +
+                                        std::to_string(height) + ")";
   if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
     return "too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels is past the limit (" +
-           std::to_string(kMaxImageSide) + " pixels a side, " + std::to_string(kMaxImagePixels) + " pixels in all)";
+           std::to_string(kMaxImageSide) + " pixels a side, " + std::to_string(kMaxImagePixels) +
+           " pixels in all)";
   }
   return {};
 }
@@ -73,15 +74,6 @@ bool ImageFileToMap(const std::string& path, const MapSizing& sizing, DepthGrid&
   return ok;
 }
 
-bool FileLooksLikeImage(const std::string& path) {
-  ByteSource source;
-  if (path.empty() || path == "-" || ByteSourceOpen(source, path) != 0) return false;
-  size_t peeked = ByteSourcePeek(source);
-  bool image = LooksLikeImage(ByteSourcePeeked(source), peeked);
-  ByteSourceClose(source);
-  return image;
-}
-
 namespace {
 
 MapSizing PictureSizing(int view_width, int separation) {
@@ -103,14 +95,8 @@ bool DigitText(const DepthGrid& grid, std::string& text, std::string& error) {
 
 }  // namespace
 
-bool ImageFileToDigitMap(const std::string& path, int view_width, int separation, std::string& text,
-                         std::string& error) {
-  DepthGrid grid;
-  if (!ImageFileToMap(path, PictureSizing(view_width, separation), grid, error)) return false;
-  return DigitText(grid, text, error);
-}
-
-bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text, std::string& error) {
+bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
+                           std::string& error) {
   DepthGrid grid;
   if (!ImageToMap(source, PictureSizing(view_width, separation), grid, error)) return false;
   return DigitText(grid, text, error);

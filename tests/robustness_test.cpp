@@ -158,8 +158,6 @@ PictureSettings SettingsOf(Program& p) {
   settings.save_width = p.settings.save_width;
   settings.palette = &p.palette;
   settings.set = &p.charset;
-  settings.escapes = &p.escapes;
-  settings.row_buffer = &p.row_buffer;
   settings.random = p.random;
   return settings;
 }

@@ -258,8 +258,9 @@ TEST(Stereogram, ACellNotMadeYetIsABlankInThePalettesFirstColour) {
     EXPECT_EQ(viewed.rows[0][13].colour, 15);
     EXPECT_EQ(ScreenCharAt(t.screen(), 14, 1), ' ');
     EXPECT_EQ(ScreenAttributeAt(t.screen(), 14, 1), 0x0F);
-    // The second row made every column, 75 included.
-    EXPECT_NE(t.program.row_buffer.characters[75], ' ');
+    // The second row made every column, 75 included: a row that did not
+    // start blank in the next run, in the same memory, would show it.
+    EXPECT_NE(viewed.rows[1][75].character, ' ');
   }
 }
 

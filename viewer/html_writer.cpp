@@ -39,26 +39,28 @@ const char* HtmlGlyph(uint8_t code) {
   }
 }
 
-void OpenSpan(OutputStream& out, uint8_t attribute) {
+void OpenSpan(BufferedWriter& out, uint8_t attribute) {
   char text[40];
   int n = std::snprintf(text, sizeof(text), "<span class=\"f%d b%d%s\">", AttributeForeground(attribute),
                         AttributeBackground(attribute), AttributeBlinks(attribute) ? " k" : "");
-  StreamWrite(out, text, static_cast<size_t>(n));
+  BufferedWrite(out, text, static_cast<size_t>(n));
 }
 
 }  // namespace
 
-void HtmlBegin(OutputStream& out, const std::string& title) {
-  std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escaped(title) +
-                     "</title>\n<style>\n"
-                     "html, body { background: #000000; margin: 0; padding: 0; }\n"
-                     "pre.picture { margin: 0; padding: 0; background: #000000;\n"
-                     "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace;\n"
-                     "  font-size: 13.3px; line-height: 16px; white-space: pre; }\n"
-                     "pre.picture > span { display: block; height: 16px; overflow: hidden; }\n"
-                     "pre.picture span span { display: inline-block; height: 16px; vertical-align: top; }\n"
-                     "@keyframes blink { 0%, 49.9% { color: inherit; } 50%, 100% { color: transparent; } }\n"
-                     ".k { animation: blink 1.07s step-end infinite; }\n";
+void HtmlBegin(BufferedWriter& out, const std::string& title) {
+  std::string page =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+      Escaped(title) +
+      "</title>\n<style>\n"
+      "html, body { background: #000000; margin: 0; padding: 0; }\n"
+      "pre.picture { margin: 0; padding: 0; background: #000000;\n"
+      "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace;\n"
+      "  font-size: 13.3px; line-height: 16px; white-space: pre; }\n"
+      "pre.picture > span { display: block; height: 16px; overflow: hidden; }\n"
+      "pre.picture span span { display: inline-block; height: 16px; vertical-align: top; }\n"
+      "@keyframes blink { 0%, 49.9% { color: inherit; } 50%, 100% { color: transparent; } }\n"
+      ".k { animation: blink 1.07s step-end infinite; }\n";
   for (int i = 0; i < 16; ++i) {
     page += ".f" + std::to_string(i) + " { color: " + kVgaColours[i] + "; }\n";
   }
@@ -66,23 +68,23 @@ void HtmlBegin(OutputStream& out, const std::string& title) {
     page += ".b" + std::to_string(i) + " { background: " + kVgaColours[i] + "; }\n";
   }
   page += "</style>\n</head>\n<body>\n<pre class=\"picture\">";
-  StreamWrite(out, page);
+  BufferedWrite(out, page);
 }
 
-void HtmlWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
-  StreamWrite(out, "<span>", 6);
+void HtmlWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  BufferedWrite(out, "<span>", 6);
   int x = 0;
   while (x < width) {
     uint8_t attribute = attrs[x];
     OpenSpan(out, attribute);
     for (; x < width && attrs[x] == attribute; ++x) {
       const char* glyph = HtmlGlyph(chars[x]);
-      StreamWrite(out, glyph, std::strlen(glyph));
+      BufferedWrite(out, glyph, std::strlen(glyph));
     }
-    StreamWrite(out, "</span>", 7);
+    BufferedWrite(out, "</span>", 7);
   }
   // The line end stays inside the row, where it ends the row's one line.
-  StreamWrite(out, "\n</span>", 8);
+  BufferedWrite(out, "\n</span>", 8);
 }
 
-void HtmlEnd(OutputStream& out) { StreamWrite(out, "</pre>\n</body>\n</html>\n", 23); }
+void HtmlEnd(BufferedWriter& out) { BufferedWrite(out, "</pre>\n</body>\n</html>\n", 23); }

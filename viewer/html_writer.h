@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "viewer/output_file.h"
+#include "support/buffered_writer.h"
 
 // The page up to the first row; `title` (UTF-8) names the page.
-void HtmlBegin(OutputStream& out, const std::string& title);
+void HtmlBegin(BufferedWriter& out, const std::string& title);
 
-void HtmlWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width);
+void HtmlWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);
 
 // The end of the page.
-void HtmlEnd(OutputStream& out);
+void HtmlEnd(BufferedWriter& out);

@@ -22,7 +22,6 @@ void LineFeed(Replay& r, const RowSink& sink) {
     return;
   }
   sink.row(sink.context, ScreenRowChars(s, 1), ScreenRowAttrs(s, 1), r.width);
-  ++r.rows_handed_on;
   ScreenScroll(s);
   if (r.lowest > 0) --r.lowest;
 }
@@ -187,7 +186,6 @@ void ReplayStart(Replay& r, int width) {
   ScreenReset(r.screen);
   r.width = width >= 1 && width <= kScreenColumns ? width : kScreenColumns;
   r.lowest = 0;
-  r.rows_handed_on = 0;
   r.mode = ReplayMode::kText;
   r.csi_ignored = false;
   r.parameter_count = 0;
@@ -230,10 +228,8 @@ void ReplayFeed(Replay& r, const uint8_t* data, size_t size, const RowSink& sink
   }
 }
 
-uint64_t ReplayFinish(Replay& r, const RowSink& sink) {
+void ReplayFinish(Replay& r, const RowSink& sink) {
   for (int row = 1; row <= r.lowest; ++row)
     sink.row(sink.context, ScreenRowChars(r.screen, row), ScreenRowAttrs(r.screen, row), r.width);
-  r.rows_handed_on += static_cast<uint64_t>(r.lowest);
   r.lowest = 0;
-  return r.rows_handed_on;
 }

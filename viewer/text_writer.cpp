@@ -68,11 +68,11 @@ char* PutChangedColours(char* p, uint8_t from, uint8_t to) {
 
 }  // namespace
 
-void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
   const Cp437GlyphText* glyphs = Cp437GlyphTable();
   // Per cell at most a full colour change (13 bytes) and a glyph (4).
   size_t most = static_cast<size_t>(width) * 17 + 16;
-  char* start = StreamReserve(out, most);
+  char* start = BufferedReserve(out, most);
   char* p = start;
   uint8_t current = attrs[0];
   p = PutFullColours(p, current);
@@ -88,5 +88,5 @@ void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs,
   }
   std::memcpy(p, "\x1b[0m\n", 5);
   p += 5;
-  out.used += static_cast<size_t>(p - start);
+  BufferedCommit(out, static_cast<size_t>(p - start));
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "viewer/output_file.h"
+#include "support/buffered_writer.h"
 
 // Appends one row of `width` cells to the stream.
-void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width);
+void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "sauce/sauce.h"
+#include "support/buffered_writer.h"
 
 namespace {
 
@@ -60,17 +61,6 @@ int OpenTemporary(std::string* error) {
   return fd;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Reads a piped input to its end into `input`: in memory while it fits the
 // bound, then in a temporary file, which becomes the input's fd.
 bool KeepWhole(int fd, const ViewKeptBounds& bounds, ViewInput& input, std::string* error) {
@@ -98,12 +88,14 @@ bool KeepWhole(int fd, const ViewKeptBounds& bounds, ViewInput& input, std::stri
     if (kept_file < 0) {
       kept_file = OpenTemporary(error);
       if (kept_file < 0) return fail(*error);
-      if (!WriteAll(kept_file, input.kept.data(), input.kept.size()))
-        return fail(std::string("cannot keep the picture in a temporary file: ") + std::strerror(errno));
+      const char* kept = reinterpret_cast<const char*>(input.kept.data());
+      if (int status = WriteAll(kept_file, kept, input.kept.size()); status != 0)
+        return fail(std::string("cannot keep the picture in a temporary file: ") + std::strerror(status));
       std::vector<uint8_t>().swap(input.kept);
     }
-    if (!WriteAll(kept_file, chunk.data(), static_cast<size_t>(n)))
-      return fail(std::string("cannot keep the picture in a temporary file: ") + std::strerror(errno));
+    const char* bytes = reinterpret_cast<const char*>(chunk.data());
+    if (int status = WriteAll(kept_file, bytes, static_cast<size_t>(n)); status != 0)
+      return fail(std::string("cannot keep the picture in a temporary file: ") + std::strerror(status));
   }
   input.left = total;
   if (kept_file < 0) {

@@ -118,8 +118,8 @@ int Answer(const std::string& text) {
 
 // Where the rows of the replay go.
 struct Outputs {
-  OutputStream* text;
-  OutputStream* html;
+  BufferedWriter* text;
+  BufferedWriter* html;
   PngCells* png;
 };
 
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
   // the run before the picture is read.
   OutputFile text_file, html_file, png_file;
   std::vector<OutputFile*> opened;
-  OutputStream stdout_stream;
+  BufferedWriter stdout_stream;
   Outputs outputs{nullptr, nullptr, nullptr};
   PngCells png_cells{{}, 0, 0};
   auto abandon = [&] {
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
   }
   const std::string title = picture.title.empty() ? SplitPath(args.input).name : Cp437ToUtf8(picture.title);
   if (to_stdout) {
-    StreamOpen(stdout_stream, 1);
+    BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
     outputs.text = &stdout_stream;
   }
   if (!args.text.empty()) outputs.text = &text_file.stream;
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   if (in != 0) ::close(in);
 
   int status = 0;
-  if (to_stdout && !StreamFlush(stdout_stream)) {
+  if (to_stdout && BufferedFlush(stdout_stream) != 0) {
     // A reader that has gone (a pager closed early) has what it wanted: the
     // filter ends quietly, though not with success.
     if (stdout_stream.error != EPIPE) Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   if (!args.png.empty()) {
     std::string png;
     if (PngEncode(png_cells, &png, &error)) {
-      StreamWrite(png_file.stream, png);
+      BufferedWrite(png_file.stream, png);
     } else {
       Fail(args.png + ": " + error);
       OutputAbandon(png_file);

@@ -315,6 +315,19 @@ TEST(ImageMap, TransparentPartsAreFar) {
   EXPECT_EQ(MapOfBytes(EncodePng(veil, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false), EightColumns()), Same("05555555"));
 }
 
+// zemta reads a picture given as its map from the map's byte source.
+bool DigitMapOfFile(const std::string& path, int view_width, int separation, std::string& text,
+                    std::string& error) {
+  ByteSource source;
+  if (int status = ByteSourceOpen(source, path); status != 0) {
+    error = std::strerror(status);
+    return false;
+  }
+  const bool ok = ImageSourceToDigitMap(source, view_width, separation, text, error);
+  ByteSourceClose(source);
+  return ok;
+}
+
 TEST(ImageMap, TheDigitMapTextIsWhatZemtaMapWrites) {
   std::string path = ScratchDirectory() + "/disc.png";
   ASSERT_TRUE(WriteBytes(path, EncodePng(MakeImage(120, 80, 1, SoftDisc), PNG_COLOR_TYPE_GRAY, 8, false)));
@@ -325,7 +338,7 @@ TEST(ImageMap, TheDigitMapTextIsWhatZemtaMapWrites) {
   const Case cases[] = {{{}, 79, 12}, {{"-w40", "-chello77"}, 40, 7}, {{"-w$32", "-t3"}, 50, 12}};
   for (const Case& c : cases) {
     std::string text, error;
-    ASSERT_TRUE(ImageFileToDigitMap(path, c.view_width, c.separation, text, error)) << error;
+    ASSERT_TRUE(DigitMapOfFile(path, c.view_width, c.separation, text, error)) << error;
     std::vector<std::string> arguments{path};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     RunResult run = RunMap(arguments);
@@ -356,12 +369,12 @@ TEST(ImageMap, FormatIsToldByContentNotByName) {
   const std::string pam = EncodePam(MakeImage(8, 8, 1, Disc), 255, "GRAYSCALE");
   EXPECT_EQ(DetectImageFormat(bytes(pam), pam.size()), ImageFormat::kNetpbm);
   for (const char* text : {"0000\r\n0550\r\n", "P7 332\n", "P7", "PNG", "", "P", "P1x", "P8\n", "\x89PNG\r\n"}) {
-    EXPECT_FALSE(LooksLikeImage(reinterpret_cast<const unsigned char*>(text), std::strlen(text))) << text;
+    EXPECT_EQ(DetectImageFormat(reinterpret_cast<const unsigned char*>(text), std::strlen(text)), ImageFormat::kNone)
+        << text;
   }
   // A PNG named .pgm is read as the PNG it is.
   std::string path = ScratchDirectory() + "/really-a-png.pgm";
   WriteBytes(path, png);
-  EXPECT_TRUE(FileLooksLikeImage(path));
   DepthGrid grid;
   std::string error;
   EXPECT_TRUE(ImageFileToMap(path, EightColumns(), grid, error)) << error;

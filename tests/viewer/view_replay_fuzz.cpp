@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/buffered_writer.h"
 #include "viewer/html_writer.h"
-#include "viewer/output_file.h"
 #include "viewer/replay.h"
 #include "viewer/text_writer.h"
 
@@ -17,7 +17,7 @@ namespace {
 struct Collected {
   std::string cells;
   int width;
-  OutputStream* text;
+  BufferedWriter* text;
 };
 
 void Take(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
@@ -26,18 +26,18 @@ void Take(void* context, const uint8_t* chars, const uint8_t* attrs, int width) 
   c.cells.append(reinterpret_cast<const char*>(chars), width);
   c.cells.append(reinterpret_cast<const char*>(attrs), width);
   if (c.text) {
-    size_t before = c.text->used;
+    size_t before = c.text->length;
     TextWriteRow(*c.text, chars, attrs, width);
     HtmlWriteRow(*c.text, chars, attrs, width);
-    for (size_t i = before; i < c.text->used; ++i) {
+    for (size_t i = before; i < c.text->length; ++i) {
       unsigned char b = static_cast<unsigned char>(c.text->buffer[i]);
       if (b < 0x20 && b != 27 && b != '\n') std::abort();
     }
-    c.text->used = before;
+    c.text->length = before;
   }
 }
 
-std::string Run(const uint8_t* data, size_t size, int width, size_t split, OutputStream* text) {
+std::string Run(const uint8_t* data, size_t size, int width, size_t split, BufferedWriter* text) {
   Collected c{{}, width, text};
   Replay replay;
   ReplayStart(replay, width);
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 2;
   size -= 2;
   if (split > size) split = size;
-  OutputStream text;
-  StreamOpen(text, -1, 1 << 16);
+  BufferedWriter text;
+  BufferedOpen(text, -1, 1 << 16);
   std::string pieces = Run(data, size, width, split, &text);
   std::string whole = Run(data, size, width, size, nullptr);
   if (pieces != whole) std::abort();
