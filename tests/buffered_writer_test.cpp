@@ -5,9 +5,8 @@
 // that takes nothing is an error, and a stop wakes a write that waits.
 #include "support/buffered_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <seccomp.h>
 #include <signal.h>
@@ -186,7 +185,7 @@ TEST(WriteAll, AWriteCutShortByASignalIsMadeAgain) {
   FullPipe pipe;
   ASSERT_GE(pipe.write_end, 0);
   // A handler without SA_RESTART: the blocked write returns EINTR.
-  struct sigaction action {}, old {};
+  struct sigaction action = {}, old = {};
   action.sa_handler = TakeSignal;
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);

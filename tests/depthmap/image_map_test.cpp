@@ -316,8 +316,7 @@ TEST(ImageMap, TransparentPartsAreFar) {
 }
 
 // zemta reads a picture given as its map from the map's byte source.
-bool DigitMapOfFile(const std::string& path, int view_width, int separation, std::string& text,
-                    std::string& error) {
+bool DigitMapOfFile(const std::string& path, int view_width, int separation, std::string& text, std::string& error) {
   ByteSource source;
   if (int status = ByteSourceOpen(source, path); status != 0) {
     error = std::strerror(status);
