@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "support/cp437.h"
 #include "support/command_options.h"
+#include "support/cp437.h"
+#include "support/directory.h"
 #include "support/endings.h"
 #include "support/file_identity.h"
 #include "support/text.h"
@@ -98,9 +99,7 @@ struct Arguments {
 };
 
 // One line on the standard error, names and all escaped.
-void Fail(const std::string& message) {
-  std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str());
-}
+void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str()); }
 
 // 0 when the command line can be used (or asks for the help or the version
 // before any mistake in it); otherwise the exit status, with the reason.
@@ -185,12 +184,6 @@ void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int widt
   if (o.html || o.png) PageTakeRow(&o.page, chars, attrs, width);
 }
 
-// The name without its directories.
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,7 +264,7 @@ int main(int argc, char** argv) {
     abandon();
     return 1;
   }
-  const std::string title = picture.title.empty() ? BaseName(args.input) : Cp437ToUtf8(picture.title);
+  const std::string title = picture.title.empty() ? SplitPath(args.input).name : Cp437ToUtf8(picture.title);
   if (to_stdout) {
     BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
     outputs.text = &stdout_stream;
