@@ -25,11 +25,11 @@
 namespace {
 
 struct Count {
-  int width = 79;       // the picture's columns
-  int strip = 12;       // columns of the random strip, left out
-  int lowest = 3;       // the shifts looked at
+  int width = 79;  // the picture's columns
+  int strip = 12;  // columns of the random strip, left out
+  int lowest = 3;  // the shifts looked at
   int highest = 12;
-  long long rows = 0;   // rows seen in the current file
+  long long rows = 0;  // rows seen in the current file
   long long cells = 0;
   long long ambiguous = 0;
 };

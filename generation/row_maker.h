@@ -37,9 +37,9 @@ struct alignas(64) RowMaker {
   const Palette* palette = nullptr;
   const CharacterSet* set = nullptr;  // never empty
   RandomSource* random = nullptr;
-  bool custom = false;  // the set is a custom message, walked in order
-  bool cross_eyed = false;  // S grows where the surface rises
-  int view_width = 0;   // 0..kMaxViewWidth
+  bool custom = false;           // the set is a custom message, walked in order
+  bool cross_eyed = false;       // S grows where the surface rises
+  int view_width = 0;            // 0..kMaxViewWidth
   int16_t start_separation = 0;  // S0: the separation of depth 0
   int16_t separation = 0;        // S at the end of the last row made
   // The separation of each depth character for this run, and the largest

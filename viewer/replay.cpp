@@ -34,6 +34,7 @@ inline void PutGlyph(Replay& r, uint8_t code, const RowSink& sink) {
   s.chars[index][s.column - 1] = code;
   s.attrs[index][s.column - 1] = s.attribute;
   if (s.row > r.lowest) r.lowest = s.row;
+  if (s.column > r.widest) r.widest = s.column;
   if (s.column < r.width) {
     ++s.column;
   } else {
@@ -69,23 +70,16 @@ void ExecuteControlSequence(Replay& r, uint8_t final) {
   int first = r.parameters[0];
   int count = first > 0 ? first : 1;
   switch (final) {
-    case 'A':
-      s.row = std::max(1, s.row - count);
-      break;
-    case 'C':
-      s.column = std::min(r.width, s.column + count);
-      break;
+    case 'A': s.row = std::max(1, s.row - count); break;
+    case 'C': s.column = std::min(r.width, s.column + count); break;
     case 'J':
       if (first == 2) {
         ScreenClear(s);
         r.lowest = 0;
       }
       break;
-    case 'm':
-      SelectGraphicRendition(r);
-      break;
-    default:
-      break;
+    case 'm': SelectGraphicRendition(r); break;
+    default: break;
   }
 }
 
@@ -97,21 +91,11 @@ inline void TextByte(Replay& r, uint8_t c, const RowSink& sink) {
     case 8:
       if (r.screen.column > 1) --r.screen.column;
       return;
-    case 10:
-      LineFeed(r, sink);
-      return;
-    case 13:
-      r.screen.column = 1;
-      return;
-    case 26:
-      r.mode = ReplayMode::kEnded;
-      return;
-    case 27:
-      r.mode = ReplayMode::kEscape;
-      return;
-    default:
-      PutGlyph(r, c, sink);
-      return;
+    case 10: LineFeed(r, sink); return;
+    case 13: r.screen.column = 1; return;
+    case 26: r.mode = ReplayMode::kEnded; return;
+    case 27: r.mode = ReplayMode::kEscape; return;
+    default: PutGlyph(r, c, sink); return;
   }
 }
 
@@ -193,8 +177,7 @@ void SequenceByte(Replay& r, uint8_t c, const RowSink& sink) {
       }
       return;
     case ReplayMode::kText:
-    case ReplayMode::kEnded:
-      return;
+    case ReplayMode::kEnded: return;
   }
 }
 
@@ -204,6 +187,7 @@ void ReplayStart(Replay& r, int width) {
   ScreenReset(r.screen);
   r.width = width >= 1 && width <= kScreenColumns ? width : kScreenColumns;
   r.lowest = 0;
+  r.widest = 0;
   r.mode = ReplayMode::kText;
   r.csi_ignored = false;
   r.parameter_count = 0;

@@ -3,9 +3,11 @@
 // differently, as a PNG or as a web page.
 //
 //   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]
+//              [--full] [--reveal[=shade|map]] [--cross-eyed]
 //   zemta-view -h|--help, zemta-view --version
 //
 // Without an output the picture goes to the standard output as UTF-8 text.
+// With --reveal the outputs show the depth the stereogram hides instead.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,15 +19,19 @@
 #include <string>
 #include <vector>
 
-#include "support/cp437.h"
 #include "support/command_options.h"
+#include "support/cp437.h"
+#include "support/directory.h"
 #include "support/endings.h"
 #include "support/file_identity.h"
 #include "support/text.h"
 #include "viewer/html_writer.h"
+#include "viewer/line_ends.h"
 #include "viewer/output_file.h"
+#include "viewer/page_rows.h"
 #include "viewer/png_writer.h"
 #include "viewer/replay.h"
+#include "viewer/reveal.h"
 #include "viewer/text_writer.h"
 #include "viewer/view_input.h"
 
@@ -35,7 +41,9 @@
 
 namespace {
 
-const char kUsage[] = "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n";
+const char kUsage[] =
+    "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n"
+    "                  [--full] [--reveal[=shade|map]] [--cross-eyed]\n";
 
 const char kHelp[] =
     "Shows an ANSI picture (a zemta .3D file, or any ANSI art in code page 437 for\n"
@@ -44,17 +52,26 @@ const char kHelp[] =
     "  --png OUT.png    a PNG, 8x16 pixels a cell\n"
     "  --html OUT.html  a standalone web page in the 16 VGA colours\n"
     "  --text OUT.txt   the terminal text, for cat\n"
+    "  --full           the PNG and the page 80 columns wide, not the picture's\n"
+    "                   (the SAUCE record's width, else the widest row drawn)\n"
+    "  --reveal[=shade] the depth a text stereogram hides, instead of the picture:\n"
+    "                   shaded, nearer brighter (zemta's pictures, aa3d's text)\n"
+    "  --reveal=map     the depth as a map of digits 0..9 that zemta reads, on the\n"
+    "                   standard output or in --text OUT; --png and --html shade it\n"
+    "  --cross-eyed     the reveal of a cross-eyed picture (the pattern widens\n"
+    "                   where the surface rises); wall-eyed otherwise\n"
     "  -h, --help       this help;  --version  the version\n"
     "Options may come before or after FILE; a value is joined to its option\n"
     "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"
     "replaced only once it is complete.\n"
     "Exit status: 0 shown or written; 2 an unknown option or a missing value; 1 any\n"
-    "other mistake: no FILE or two, a file that cannot be read or written.\n";
+    "other mistake: no FILE or two, a file that cannot be read or written, a reveal\n"
+    "of a picture that repeats no pattern.\n";
 
 // The exit status of an unknown option or a missing value.
 constexpr int kBadOption = 2;
 
-enum : int { kVersion = 256, kPng, kHtml, kText };
+enum : int { kVersion = 256, kPng, kHtml, kText, kFull, kReveal, kCrossEyed };
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -62,20 +79,27 @@ constexpr option kLongOptions[] = {
     {"png", required_argument, nullptr, kPng},
     {"html", required_argument, nullptr, kHtml},
     {"text", required_argument, nullptr, kText},
+    {"full", no_argument, nullptr, kFull},
+    {"reveal", optional_argument, nullptr, kReveal},
+    {"cross-eyed", no_argument, nullptr, kCrossEyed},
     {nullptr, 0, nullptr, 0},
 };
+
+// What the outputs show: the picture, or the depth it hides.
+enum class Show { kPicture, kShadedDepth, kDepthMap };
 
 struct Arguments {
   std::string input;
   std::string png, html, text;  // empty when not asked for
+  bool full = false;            // the PNG and the page 80 columns wide
+  Show show = Show::kPicture;
+  bool cross_eyed = false;
   bool help = false;
   bool version = false;
 };
 
 // One line on the standard error, names and all escaped.
-void Fail(const std::string& message) {
-  std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str());
-}
+void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str()); }
 
 // 0 when the command line can be used (or asks for the help or the version
 // before any mistake in it); otherwise the exit status, with the reason.
@@ -89,6 +113,21 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
   }
   if (!read) return kBadOption;
   for (const CommandItem& item : items) {
+    if (item.code == kFull || item.code == kCrossEyed) {
+      (item.code == kFull ? a->full : a->cross_eyed) = true;
+      continue;
+    }
+    if (item.code == kReveal) {
+      if (item.value.empty() || item.value == "shade") {
+        a->show = Show::kShadedDepth;
+      } else if (item.value == "map") {
+        a->show = Show::kDepthMap;
+      } else {
+        *error = "--reveal=" + item.value + ": the reveal is shade or map";
+        return 1;
+      }
+      continue;
+    }
     std::string* target = item.code == kPng    ? &a->png
                           : item.code == kHtml ? &a->html
                           : item.code == kText ? &a->text
@@ -110,6 +149,10 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
     *error = "no FILE";
     return 1;
   }
+  if (a->cross_eyed && a->show == Show::kPicture) {
+    *error = "--cross-eyed tells how to read a reveal: give --reveal too";
+    return 1;
+  }
   return 0;
 }
 
@@ -120,24 +163,25 @@ int Answer(const std::string& text) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
-// Where the rows of the replay go.
+// Where the rows of the replay go: the text at once, the page and the PNG
+// at the picture's width.
 struct Outputs {
   BufferedWriter* text;
   BufferedWriter* html;
   PngCells* png;
+  PageRows page;
 };
 
-void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+void TakePageRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
   Outputs& o = *static_cast<Outputs*>(context);
-  if (o.text) TextWriteRow(*o.text, chars, attrs, width);
   if (o.html) HtmlWriteRow(*o.html, chars, attrs, width);
   if (o.png) PngAddRow(*o.png, chars, attrs, width);
 }
 
-// The name without its directories.
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+  Outputs& o = *static_cast<Outputs*>(context);
+  if (o.text) TextWriteRow(*o.text, chars, attrs, width);
+  if (o.html || o.png) PageTakeRow(&o.page, chars, attrs, width);
 }
 
 }  // namespace
@@ -171,7 +215,8 @@ int main(int argc, char** argv) {
   }
   // No output may be the picture being read: it would be destroyed before
   // it is shown (or, as the standard output, grow for ever).
-  bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty();
+  // A depth map goes to the standard output unless --text names a file.
+  bool to_stdout = args.text.empty() && (args.show == Show::kDepthMap || (args.png.empty() && args.html.empty()));
   const FileIdentity input = IdentityOfDescriptor(in);
   if (to_stdout && SameFile(IdentityOfDescriptor(STDOUT_FILENO), input)) {
     Fail(std::string("standard output: ") + kOutputIsTheInput);
@@ -189,13 +234,15 @@ int main(int argc, char** argv) {
   OutputFile text_file, html_file, png_file;
   std::vector<OutputFile*> opened;
   BufferedWriter stdout_stream;
-  Outputs outputs{nullptr, nullptr, nullptr};
+  Outputs outputs{nullptr, nullptr, nullptr, {}};
   PngCells png_cells{{}, 0, 0};
+  // The outputs are opened first, so that one that cannot be written stops
+  // the run before the picture is read.
   auto abandon = [&] {
     for (OutputFile* f : opened) OutputAbandon(*f);
   };
   // Two outputs on the standard output would come out mixed.
-  if ((args.text == "-") + (args.html == "-") + (args.png == "-") > 1) {
+  if ((args.text == "-" || to_stdout) + (args.html == "-") + (args.png == "-") > 1) {
     Fail("only one output can be the standard output (-)");
     return 1;
   }
@@ -217,7 +264,7 @@ int main(int argc, char** argv) {
     abandon();
     return 1;
   }
-  const std::string title = picture.title.empty() ? BaseName(args.input) : Cp437ToUtf8(picture.title);
+  const std::string title = picture.title.empty() ? SplitPath(args.input).name : Cp437ToUtf8(picture.title);
   if (to_stdout) {
     BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
     outputs.text = &stdout_stream;
@@ -231,7 +278,16 @@ int main(int argc, char** argv) {
 
   Replay replay;
   ReplayStart(replay, picture.columns);
+  // The page and the PNG are as wide as a SAUCE record says, or as the
+  // widest row the replay draws.
+  PageStart(outputs.page, args.full || picture.columns > 0 ? replay.width : 0, RowSink{TakePageRow, &outputs});
   RowSink sink{TakeRow, &outputs};
+  // A reveal takes the rows itself, read as text: a bare LF ends a line.
+  const bool reveal = args.show != Show::kPicture;
+  RevealCells reveal_cells;
+  LineEnds line_ends;
+  std::vector<uint8_t> converted;
+  if (reveal) sink = RowSink{RevealTakeRow, &reveal_cells};
   std::vector<uint8_t> buffer(1 << 20);
   while (replay.mode != ReplayMode::kEnded) {
     ssize_t n = ViewInputRead(picture, buffer.data(), buffer.size());
@@ -241,7 +297,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (n == 0) break;
-    ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
+    if (reveal) {
+      LineEndsConvert(line_ends, buffer.data(), static_cast<size_t>(n), converted);
+      ReplayFeed(replay, converted.data(), converted.size(), sink);
+    } else {
+      ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
+    }
     // An output that fails (a full disk, a reader gone) stops the run at once.
     if (outputs.text != nullptr && outputs.text->error != 0) break;
     if (outputs.html != nullptr && outputs.html->error != 0) break;
@@ -249,6 +310,21 @@ int main(int argc, char** argv) {
   ReplayFinish(replay, sink);
   ViewInputClose(picture);
   if (in != 0) ::close(in);
+  if (reveal) {
+    RevealedDepth depth;
+    if (!RevealDepth(reveal_cells, replay.widest, args.cross_eyed, &depth, &error)) {
+      Fail(args.input + ": " + error);
+      abandon();
+      return 1;
+    }
+    if (args.show == Show::kDepthMap) {
+      if (outputs.text) BufferedWrite(*outputs.text, RevealMapText(depth));
+      outputs.text = nullptr;
+    }
+    PageStart(outputs.page, args.full ? kScreenColumns : depth.columns, RowSink{TakePageRow, &outputs});
+    RevealShadeRows(depth, depth.columns, RowSink{TakeRow, &outputs});
+  }
+  PageFinish(outputs.page, replay.widest);
 
   int status = 0;
   if (to_stdout && BufferedFlush(stdout_stream) != 0) {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/program.h"
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "app/program.h"
 #include "generation/random.h"
 #include "support/text.h"
 
@@ -36,8 +36,10 @@ void CheckSettings(const Program& p) {
   if (p.palette.count < 1 || p.palette.count > 8) Fail("no palette built");
   if (s.charset_number != 13 && p.charset.count < 1) Fail("an empty standard character set");
   if (s.charset_number == 13 && p.charset.count > 80) Fail("a custom message longer than 80");
-  for (int i = 0; i < p.charset.count; ++i) {
-    if (p.charset.chars[i] < 32 || p.charset.chars[i] == 127) Fail("a control byte in the character set");
+  // A message is outside text: no control byte of it reaches a cell. (The
+  // standard set "Everything" holds 127, whose glyph is a house, as ever.)
+  for (int i = 0; s.charset_number == 13 && i < p.charset.count; ++i) {
+    if (p.charset.chars[i] < 32 || p.charset.chars[i] == 127) Fail("a control byte in the message");
   }
   if (s.input_name.empty() || s.output_name.empty()) Fail("an empty name after the defaults");
   if (s.input_name != UpperCase(s.input_path) || s.output_name != UpperCase(s.output_path))

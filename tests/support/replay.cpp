@@ -59,9 +59,8 @@ RowPlan PlanRow(const std::string& line, int view_width, int separation, bool cr
 
 }  // namespace
 
-ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
-                              const std::vector<std::string>& depth_lines, int view_width,
-                              int separation, const std::string& message, bool cross_eyed) {
+ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row, const std::vector<std::string>& depth_lines,
+                              int view_width, int separation, const std::string& message, bool cross_eyed) {
   ReplayResult result;
   for (size_t r = 0; r < depth_lines.size(); ++r) {
     const size_t row_index = static_cast<size_t>(first_row) + r;
@@ -97,8 +96,8 @@ ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
   return result;
 }
 
-std::vector<std::vector<int>> CellOrigins(const std::vector<std::string>& depth_lines, int view_width,
-                                          int separation, bool cross_eyed) {
+std::vector<std::vector<int>> CellOrigins(const std::vector<std::string>& depth_lines, int view_width, int separation,
+                                          bool cross_eyed) {
   std::vector<std::vector<int>> origins;
   int next_id = 0;
   for (const std::string& line : depth_lines) {
@@ -145,9 +144,9 @@ DecodedDepths DecodeDepths(const ViewedPicture& picture, int first_row, const st
       if (d > 0) ++result.raised_cells;
       const int decoded = cross_eyed ? found - separation : separation - found;
       if (found == 0 || decoded != d) {
-        result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + ": depth " +
-                         std::to_string(d) + " in the map, " +
-                         (found == 0 ? std::string("no repeat") : std::to_string(decoded)) + " in the picture";
+        result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + ": depth " + std::to_string(d) +
+                         " in the map, " + (found == 0 ? std::string("no repeat") : std::to_string(decoded)) +
+                         " in the picture";
         return result;
       }
     }

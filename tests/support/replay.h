@@ -12,7 +12,7 @@
 struct ReplayResult {
   int copies_checked = 0;
   int final_separation = 0;  // S at the end of the last row
-  std::string failure;  // empty when every copied column matched
+  std::string failure;       // empty when every copied column matched
 };
 
 // `first_row` is the index of the first picture row in `picture` (after the
@@ -26,21 +26,20 @@ struct ReplayResult {
 // fresh where the surface recedes (cross-eyed: rises) or the separation
 // reaches past the row's start, and otherwise repeats the cell S to its
 // left (unchecked where S is 0 or below).
-ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
-                              const std::vector<std::string>& depth_lines, int view_width,
-                              int separation, const std::string& message = {}, bool cross_eyed = false);
+ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row, const std::vector<std::string>& depth_lines,
+                              int view_width, int separation, const std::string& message = {}, bool cross_eyed = false);
 
 // Which cells of each row are the same drawn cell: every cell the strip
 // or a fresh draw makes has an id of its own, and a copy has the id of the
 // cell it repeats; a copy at a separation of 0 or below, which repeats a
 // cell of an earlier row, has -1.
-std::vector<std::vector<int>> CellOrigins(const std::vector<std::string>& depth_lines, int view_width,
-                                          int separation, bool cross_eyed = false);
+std::vector<std::vector<int>> CellOrigins(const std::vector<std::string>& depth_lines, int view_width, int separation,
+                                          bool cross_eyed = false);
 
 struct DecodedDepths {
   int cells_decoded = 0;
   int raised_cells = 0;  // those at a depth above 0
-  std::string failure;  // empty when every decoded depth is the map's
+  std::string failure;   // empty when every decoded depth is the map's
 };
 
 // Reads the depths back from the cells alone. Where the map holds one depth

@@ -52,10 +52,17 @@ TEST(Browser, ScreenshotShowsTheRowsColours) {
   ASSERT_EQ(view.status, 0) << view.err;
 
   std::filesystem::create_directory(dir.File("profile"));
-  std::vector<std::string> argv{chromium, "--headless", "--disable-gpu", "--no-first-run",
-                                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                "--user-data-dir=" + dir.File("profile"), "--hide-scrollbars",
-                                "--window-size=800,480", "--screenshot=" + dir.File("shot.png"),
+  std::vector<std::string> argv{chromium,
+                                "--headless",
+                                "--disable-gpu",
+                                "--no-first-run",
+                                "--disable-background-networking",
+                                "--disable-component-update",
+                                "--disable-sync",
+                                "--user-data-dir=" + dir.File("profile"),
+                                "--hide-scrollbars",
+                                "--window-size=800,480",
+                                "--screenshot=" + dir.File("shot.png"),
                                 "file://" + dir.File("art.html")};
   if (geteuid() == 0) argv.insert(argv.begin() + 1, "--no-sandbox");
   RunResult shot = RunProgram(argv, 120);
@@ -68,8 +75,8 @@ TEST(Browser, ScreenshotShowsTheRowsColours) {
     uint32_t want = row < 16 ? kVga[row] : kVga[row - 16];
     for (int cell = 2; cell < 10; ++cell) {
       uint32_t got = image.At(cell * 8 + 4, row * 16 + 8);
-      EXPECT_TRUE(Near(got, want)) << "row " << row << " cell " << cell << ": " << std::hex << got
-                                   << " instead of " << want;
+      EXPECT_TRUE(Near(got, want)) << "row " << row << " cell " << cell << ": " << std::hex << got << " instead of "
+                                   << want;
     }
     // Beside the cells the page is black.
     EXPECT_TRUE(Near(image.At(400, row * 16 + 8), 0)) << "row " << row;

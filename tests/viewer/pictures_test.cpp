@@ -13,8 +13,8 @@
 #include <map>
 #include <thread>
 
-#include "support/cp437.h"
 #include "support/ansi_viewer.h"
+#include "support/cp437.h"
 #include "support/terminal_model.h"
 #include "support/view_test_support.h"
 
@@ -72,8 +72,8 @@ class Pictures : public testing::TestWithParam<PictureCase> {
     std::string base = dir_->File(c.name);
     MakePicture(dir_->File("map.raw"), base + ".3D", c.options);
     s.picture = ReadBytes(base + ".3D");
-    RunResult r = RunProgram({ViewPath(), base + ".3D", "--text", base + ".txt", "--html", base + ".html",
-                       "--png", base + ".png"});
+    RunResult r = RunProgram(
+        {ViewPath(), base + ".3D", "--text", base + ".txt", "--html", base + ".html", "--png", base + ".png"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     RunResult plain = RunProgram({ViewPath(), base + ".3D"});
@@ -99,6 +99,16 @@ bool HasOption(const PictureCase& c, const std::string& option) {
   return false;
 }
 
+// The width of the case's PNG and page, which are as wide as the widest row
+// of the picture: its view width, which the focusing marks keep within.
+int PictureWidth(const PictureCase& c) {
+  int view = 79;
+  for (const std::string& o : c.options) {
+    if (o.rfind("-w", 0) == 0) view = std::stoi(o.substr(2));
+  }
+  return view;
+}
+
 // Compares a terminal's first rows with the console's, cell by cell; only
 // the first difference is reported.
 void ExpectShowsConsole(const TerminalModel& t, const ConsoleRows& console) {
@@ -114,8 +124,8 @@ void ExpectShowsConsole(const TerminalModel& t, const ConsoleRows& console) {
       bool same_char = got_char == want_char || (IsBlankCharacter(want_char) && got_char >= 0 &&
                                                  IsBlankCharacter(static_cast<uint8_t>(got_char)));
       ASSERT_TRUE(same_char && got_attr == want_attr)
-          << "row " << r << " column " << x << ": console " << int{want_char} << "/" << std::hex
-          << int{want_attr} << ", terminal " << std::dec << got_char << "/" << std::hex << got_attr;
+          << "row " << r << " column " << x << ": console " << int{want_char} << "/" << std::hex << int{want_attr}
+          << ", terminal " << std::dec << got_char << "/" << std::hex << got_attr;
     }
   }
 }
@@ -177,15 +187,14 @@ TEST_P(Pictures, TextInA80ColumnTmuxPane) {
   std::string done = base + ".done";
   int height = static_cast<int>(s.console.chars.size()) + 4;
   std::string tmux = "tmux -u -f /dev/null -L " + socket;
-  std::string command = tmux + " new-session -d -x 80 -y " + std::to_string(height) + " \"cat '" +
-                        base + ".txt'; touch '" + done + "'; sleep 600\"";
+  std::string command = tmux + " new-session -d -x 80 -y " + std::to_string(height) + " \"cat '" + base +
+                        ".txt'; touch '" + done + "'; sleep 600\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (int i = 0; i < 1000 && !std::filesystem::exists(done); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::string capture = base + ".capture";
-  std::string grab = tmux + " capture-pane -N -e -p -t 0 -S 0 -E " + std::to_string(height - 1) + " >'" +
-                     capture + "'";
+  std::string grab = tmux + " capture-pane -N -e -p -t 0 -S 0 -E " + std::to_string(height - 1) + " >'" + capture + "'";
   int grabbed = std::system(grab.c_str());
   std::system((tmux + " kill-server").c_str());
   ASSERT_EQ(grabbed, 0);
@@ -199,10 +208,11 @@ TEST_P(Pictures, PngCellsHoldTheirTwoColours) {
   const Shown& s = Get();
   RgbImage image;
   ASSERT_TRUE(DecodePng(s.png, &image));
-  ASSERT_EQ(image.width, 640);
+  const int width = PictureWidth(GetParam());
+  ASSERT_EQ(image.width, width * 8);
   ASSERT_EQ(image.height, static_cast<int>(s.console.chars.size()) * 16);
   for (size_t r = 0; r < s.console.chars.size(); ++r) {
-    for (int x = 0; x < 80; ++x) {
+    for (int x = 0; x < width; ++x) {
       uint8_t c = static_cast<uint8_t>(s.console.chars[r][x]);
       uint8_t a = static_cast<uint8_t>(s.console.attrs[r][x]);
       uint32_t fg = kVga[a & 15], bg = kVga[(a >> 4) & 7];
@@ -210,9 +220,12 @@ TEST_P(Pictures, PngCellsHoldTheirTwoColours) {
       for (int py = 0; py < 16; ++py) {
         for (int px = 0; px < 8; ++px) {
           uint32_t p = image.At(x * 8 + px, static_cast<int>(r) * 16 + py);
-          if (p == fg) ++fg_pixels;
-          else if (p == bg) ++bg_pixels;
-          else ++other;
+          if (p == fg)
+            ++fg_pixels;
+          else if (p == bg)
+            ++bg_pixels;
+          else
+            ++other;
         }
       }
       ASSERT_EQ(other, 0) << "row " << r << " column " << x;
@@ -265,9 +278,12 @@ ConsoleRows ReadPage(const std::string& html, std::string* error) {
       at = end + 7;
       for (size_t i = 0; i < text.size();) {
         char32_t cp;
-        if (text.compare(i, 4, "&lt;") == 0) cp = '<', i += 4;
-        else if (text.compare(i, 4, "&gt;") == 0) cp = '>', i += 4;
-        else if (text.compare(i, 5, "&amp;") == 0) cp = '&', i += 5;
+        if (text.compare(i, 4, "&lt;") == 0)
+          cp = '<', i += 4;
+        else if (text.compare(i, 4, "&gt;") == 0)
+          cp = '>', i += 4;
+        else if (text.compare(i, 5, "&amp;") == 0)
+          cp = '&', i += 5;
         else if (text[i] == '<' || text[i] == '>' || text[i] == '&') {
           *error = "unescaped markup in a row";
           return rows;
@@ -299,14 +315,14 @@ TEST_P(Pictures, PageRowsReadAsTheConsole) {
   ConsoleRows page = ReadPage(s.html, &error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(page.chars.size(), s.console.chars.size());
+  const int width = PictureWidth(GetParam());
   for (size_t r = 0; r < page.chars.size(); ++r) {
-    ASSERT_EQ(page.attrs[r], s.console.attrs[r]) << "row " << r;
-    ASSERT_EQ(page.chars[r].size(), 80u);
-    for (int x = 0; x < 80; ++x) {
+    ASSERT_EQ(page.attrs[r], s.console.attrs[r].substr(0, width)) << "row " << r;
+    ASSERT_EQ(page.chars[r].size(), static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
       uint8_t want = static_cast<uint8_t>(s.console.chars[r][x]);
       uint8_t got = static_cast<uint8_t>(page.chars[r][x]);
-      ASSERT_TRUE(got == want || (IsBlankCharacter(want) && IsBlankCharacter(got)))
-          << "row " << r << " column " << x;
+      ASSERT_TRUE(got == want || (IsBlankCharacter(want) && IsBlankCharacter(got))) << "row " << r << " column " << x;
     }
   }
 }

@@ -1,11 +1,12 @@
 // The replay on the console model: the PC console's wrap, cursor moves,
 // colours, scrolling and end of file, and what it does with everything else.
+#include "viewer/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/view_test_support.h"
-#include "viewer/replay.h"
 
 namespace {
 
@@ -48,12 +49,18 @@ const TextCase kTextCases[] = {
     {"bell_shows_nothing", "a\ab", {"ab"}},
     {"character_26_ends_the_picture", std::string("ab\x1a") + "cd\r\nef", {"ab"}},
     {"tab_and_other_controls_are_glyphs", "\t\x01\x7f\x1f", {"\t\x01\x7f\x1f"}},
-    {"width_40_wraps_after_column_40", std::string(41, 'q') + "\x1b[99Cz",
-     {std::string(40, 'q'), "q" + std::string(38, ' ') + "z"}, 40},
+    {"width_40_wraps_after_column_40",
+     std::string(41, 'q') + "\x1b[99Cz",
+     {std::string(40, 'q'), "q" + std::string(38, ' ') + "z"},
+     40},
     {"osc_dcs_and_queries_are_dropped",
      "A\x1b]0;title\aB\x1b]52;c;aGk=\x1b\\C\x1bP1$qm\x1b\\D\x1b[6nE\x1b[cF\x1b[>cG\x1b[?1049hH",
      {"ABCDEFGH"}},
-    {"other_escapes_are_dropped", "A\x1b(BB\x1b" "7C\x1b" "cD\x1b[2;5HE\x1b[KF\x1b[BG\x1b[DH", {"ABCDEFGH"}},
+    {"other_escapes_are_dropped",
+     "A\x1b(BB\x1b"
+     "7C\x1b"
+     "cD\x1b[2;5HE\x1b[KF\x1b[BG\x1b[DH",
+     {"ABCDEFGH"}},
     {"an_unfinished_sequence_swallows_nothing_after_its_end", "A\x1b[12\r\nB", {"A", "B"}},
     {"a_string_without_its_end_hides_the_rest", "A\x1b]0;never ends\r\nB", {"A"}},
     {"sequence_of_too_many_parameters_is_dropped", "A\x1b[" + std::string(40, ';') + "1CB", {"AB"}},

@@ -15,7 +15,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version=$(sed -n 's/^project(zemta VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
-usage="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]"
+# The usage's first line, on the standard output after --help; the whole of
+# it, its lines joined by "|", on the standard error.
+usage_line="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]"
+usage="$usage_line|                  [--full] [--reveal[=shade|map]] [--cross-eyed]"
 printf '\033[40m\033[2J\033[1m\r\n\033[33mhi\r\n' >"$work/ok.3D"
 cd "$work" || exit 1
 
@@ -42,10 +45,10 @@ check() {
 cp ok.3D ./-dash.3D
 picture=$("$view" ok.3D | head -n 1)
 [ -n "$picture" ] || fail "zemta-view ok.3D shows nothing"
-check 0 "$usage" "" no --help
-check 0 "$usage" "" no -h
-check 0 "$usage" "" no ok.3D --text out.txt --help
-check 0 "$usage" "" no --help --jpeg x
+check 0 "$usage_line" "" no --help
+check 0 "$usage_line" "" no -h
+check 0 "$usage_line" "" no ok.3D --text out.txt --help
+check 0 "$usage_line" "" no --help --jpeg x
 check 0 "zemta-view $version" "" no --version
 check 0 "zemta-view $version" "" no --vers
 check 0 "zemta-view $version" "" no missing.3D --version
@@ -65,10 +68,24 @@ check 2 "" "zemta-view: option '--help' takes no value|$usage" no ok.3D --help=y
 check 2 "" "zemta-view: unknown option '--\\x1b[2J'|$usage" no ok.3D $'--\e[2J' --text out.txt
 check 1 "" "zemta-view: -x: No such file or directory" no --text out.txt -- -x
 check 1 "" "zemta-view: more than one FILE|$usage" no ok.3D --text out.txt ok.3D
+# The reveal: its two forms, shortened too; a form it does not know and a
+# cross-eyed reading without a reveal are mistakes; a value apart is FILE.
+printf '\033[40m\033[2J\033[1m\r\n' >stereo.3D
+for row in 1 2 3; do printf 'ABCDEFGHIJKLABCDEFGHIJKLABCDEFGHIJKL\r\n' >>stereo.3D; done
+check 0 "" "" yes stereo.3D --reveal=map --text out.txt
+check 0 "" "" yes stereo.3D --rev --text out.txt
+check 0 "" "" yes stereo.3D --reveal=shade --cross-eyed --text out.txt
+check 0 "" "" yes --full ok.3D --text out.txt
+check 0 $'000000000000000000000000\r' "" no stereo.3D --reveal=map
+check 1 "" "zemta-view: --reveal=depth: the reveal is shade or map|$usage" no stereo.3D --reveal=depth --text out.txt
+check 1 "" "zemta-view: --cross-eyed tells how to read a reveal: give --reveal too|$usage" no ok.3D --cross-eyed --text out.txt
+check 1 "" "zemta-view: more than one FILE|$usage" no stereo.3D --reveal map --text out.txt
+check 2 "" "zemta-view: option '--full' takes no value|$usage" no ok.3D --full=yes --text out.txt
+check 1 "" "zemta-view: ok.3D: no repeating pattern: the picture hides no depth that can be read" no ok.3D --reveal --text out.txt
 
 # The help names every option; written to a full disk it fails.
 "$view" --help >help.txt
-for option in --png --html --text --help -h --version; do
+for option in --png --html --text --full --reveal --reveal=map --cross-eyed --help -h --version; do
   grep -q -- "$option" help.txt || fail "the help does not name $option"
 done
 if [ -w /dev/full ]; then
