@@ -91,7 +91,8 @@ char* PutChangedColours(char* p, uint8_t from, uint8_t to) {
 
 }  // namespace
 
-void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+void TextWriteCells(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  if (width <= 0) return;
   const Glyph* glyphs = Glyphs().glyphs;
   // Per cell at most a full colour change (13 bytes) and a glyph (4).
   size_t most = static_cast<size_t>(width) * 17 + 16;
@@ -109,7 +110,13 @@ void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs,
     std::memcpy(p, g.bytes, 4);
     p += g.length;
   }
-  std::memcpy(p, "\x1b[0m\n", 5);
-  p += 5;
+  std::memcpy(p, "\x1b[0m", 4);
+  p += 4;
   out.used += static_cast<size_t>(p - start);
+}
+
+void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  TextWriteCells(out, chars, attrs, width);
+  *StreamReserve(out, 1) = '\n';
+  ++out.used;
 }

@@ -1,0 +1,232 @@
+// GIF pictures through giflib, in the font of libansilove's PNGs.
+#include "viewer/gif_writer.h"
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "support/pc_colours.h"
+
+namespace {
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+
+// The 16 VGA text colours, in PC colour order.
+constexpr uint8_t kVgaColours[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// Each glyph's 16 lines, the leftmost pixel in the highest bit.
+struct Font {
+  uint8_t lines[256][kCellHeight];
+};
+
+// libansilove draws the 256 glyphs, 16 to a row, white on black; each white
+// pixel of that PNG is a pixel of its glyph.
+bool ReadFont(Font* font, std::string* error) {
+  constexpr int kGrid = 16;
+  PngCells cells{{}, 0, 0};
+  uint8_t chars[kGrid], attrs[kGrid];
+  std::memset(attrs, 0x0F, sizeof(attrs));
+  for (int row = 0; row < kGrid; ++row) {
+    for (int x = 0; x < kGrid; ++x) chars[x] = static_cast<uint8_t>(row * kGrid + x);
+    PngAddRow(cells, chars, attrs, kGrid);
+  }
+  std::string png;
+  if (!PngEncode(cells, &png, error)) return false;
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+    *error = std::string("the font's picture: ") + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_GRAY;
+  if (image.width != kGrid * kCellWidth || image.height != kGrid * kCellHeight) {
+    png_image_free(&image);
+    *error = "the font's picture is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+             " pixels, not 8x16 a glyph";
+    return false;
+  }
+  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
+    *error = std::string("the font's picture: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  const size_t stride = image.width;
+  for (int code = 0; code < 256; ++code) {
+    int left = (code % kGrid) * kCellWidth, top = (code / kGrid) * kCellHeight;
+    for (int line = 0; line < kCellHeight; ++line) {
+      uint8_t bits = 0;
+      for (int x = 0; x < kCellWidth; ++x)
+        if (grey[(top + line) * stride + left + x] >= 128) bits |= static_cast<uint8_t>(0x80 >> x);
+      font->lines[code][line] = bits;
+    }
+  }
+  return true;
+}
+
+int WriteToStream(GifFileType* gif, const GifByteType* data, int size) {
+  auto& out = *static_cast<OutputStream*>(gif->UserData);
+  StreamWrite(out, reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+  return size;
+}
+
+std::string GifReason(int code) {
+  const char* reason = GifErrorString(code);
+  return std::string("giflib: ") + (reason ? reason : "failed");
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
+};
+
+// Draws `rows` rows of `columns` cells (character and attribute pairs from
+// `cells`, `stride` pairs a row) as one image of the file.
+bool PutImage(GifFileType* gif, const Font& font, const uint8_t* chars, const uint8_t* attrs, size_t stride,
+              int columns, int rows, std::vector<GifPixelType>& line, std::string* error) {
+  const int width = columns * kCellWidth;
+  if (EGifPutImageDesc(gif, 0, 0, width, rows * kCellHeight, false, nullptr) == GIF_ERROR) {
+    *error = GifReason(gif->Error);
+    return false;
+  }
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* row_chars = chars + row * stride;
+    const uint8_t* row_attrs = attrs + row * stride;
+    for (int y = 0; y < kCellHeight; ++y) {
+      GifPixelType* p = line.data();
+      for (int x = 0; x < columns; ++x) {
+        // The background takes bits 4-6; blink (bit 7) is not drawn.
+        const GifPixelType fore = static_cast<GifPixelType>(AttributeForeground(row_attrs[x]));
+        const GifPixelType back = static_cast<GifPixelType>(AttributeBackground(row_attrs[x]));
+        const uint8_t bits = font.lines[row_chars[x]][y];
+        for (int i = 0; i < kCellWidth; ++i) *p++ = (bits & (0x80 >> i)) ? fore : back;
+      }
+      if (EGifPutLine(gif, line.data(), width) == GIF_ERROR) {
+        *error = GifReason(gif->Error);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void GifAddRow(GifCells& cells, const uint8_t* chars, const uint8_t* attrs, int width) {
+  if (cells.still.rows >= kGifMaxRows) {
+    ++cells.still.rows;  // counted, not kept
+    return;
+  }
+  PngAddRow(cells.still, chars, attrs, width);
+}
+
+void GifAddFrame(GifCells& cells, const Frame& frame, int width) {
+  if (cells.frame_count++ == 0) cells.width = width;
+  if (cells.frames.size() < kGifMaxFrames) cells.frames.push_back(frame);
+}
+
+int GifFrameDelay(uint64_t index, int fps) {
+  // Hundredths from the start to the frame's end, less those to its start.
+  auto at = [fps](uint64_t frame) { return (frame * 100 + static_cast<uint64_t>(fps) / 2) / fps; };
+  int delay = static_cast<int>(at(index + 1) - at(index));
+  return delay < 2 ? 2 : delay;
+}
+
+bool GifEncode(const GifCells& cells, int fps, OutputStream& out, std::string* error) {
+  const bool still = cells.frame_count <= 1;
+  if (still) {
+    if (cells.still.rows > kGifMaxRows) {
+      *error = "the picture has " + std::to_string(cells.still.rows) + " rows, a GIF at most " +
+               std::to_string(kGifMaxRows);
+      return false;
+    }
+    if (cells.still.rows == 0) {
+      *error = "the picture has no rows";
+      return false;
+    }
+  } else if (cells.frame_count > kGifMaxFrames) {
+    *error = "the ANSImation has " + std::to_string(cells.frame_count) + " frames, a GIF at most " +
+             std::to_string(kGifMaxFrames);
+    return false;
+  }
+  Font font;
+  if (!ReadFont(&font, error)) return false;
+
+  int columns = still ? cells.still.columns : cells.width;
+  int rows = 1;
+  if (still) {
+    rows = static_cast<int>(cells.still.rows);
+  } else {
+    for (const Frame& f : cells.frames) rows = std::max(rows, f.rows);
+  }
+
+  int code = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, WriteToStream, &code));
+  if (!gif) {
+    *error = GifReason(code);
+    return false;
+  }
+  GifColorType colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = {kVgaColours[i][0], kVgaColours[i][1], kVgaColours[i][2]};
+  std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(16, colours), GifFreeMapObject);
+  if (!map) {
+    *error = "out of memory for the colour table";
+    return false;
+  }
+  EGifSetGifVersion(gif.get(), true);
+  if (EGifPutScreenDesc(gif.get(), columns * kCellWidth, rows * kCellHeight, 8, 0, map.get()) == GIF_ERROR) {
+    *error = GifReason(gif->Error);
+    return false;
+  }
+  std::vector<GifPixelType> line(static_cast<size_t>(columns) * kCellWidth);
+  if (still) {
+    // The cells are kept as character and attribute pairs.
+    std::vector<uint8_t> chars, attrs;
+    chars.reserve(cells.still.pairs.size() / 2);
+    attrs.reserve(cells.still.pairs.size() / 2);
+    for (size_t i = 0; i + 1 < cells.still.pairs.size(); i += 2) {
+      chars.push_back(cells.still.pairs[i]);
+      attrs.push_back(cells.still.pairs[i + 1]);
+    }
+    if (!PutImage(gif.get(), font, chars.data(), attrs.data(), static_cast<size_t>(columns), columns, rows, line,
+                  error))
+      return false;
+  } else {
+    // Loop for ever: the application extension NETSCAPE2.0, a loop count of 0.
+    static const GifByteType kNetscape[] = "NETSCAPE2.0";
+    static const GifByteType kLoop[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif.get(), 11, kNetscape) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif.get(), 3, kLoop) == GIF_ERROR || EGifPutExtensionTrailer(gif.get()) == GIF_ERROR) {
+      *error = GifReason(gif->Error);
+      return false;
+    }
+    for (size_t index = 0; index < cells.frames.size(); ++index) {
+      GraphicsControlBlock control{DISPOSE_DO_NOT, false, GifFrameDelay(index, fps), NO_TRANSPARENT_COLOR};
+      GifByteType extension[4];
+      EGifGCBToExtension(&control, extension);
+      if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) {
+        *error = GifReason(gif->Error);
+        return false;
+      }
+      const Frame& f = cells.frames[index];
+      if (!PutImage(gif.get(), font, &f.chars[0][0], &f.attrs[0][0], kScreenColumns, columns, rows, line, error))
+        return false;
+    }
+  }
+  int close_code = 0;
+  if (EGifCloseFile(gif.release(), &close_code) == GIF_ERROR) {
+    *error = GifReason(close_code);
+    return false;
+  }
+  return true;
+}
