@@ -88,3 +88,40 @@ void HtmlWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs,
 }
 
 void HtmlEnd(OutputStream& out) { StreamWrite(out, "</pre>\n</body>\n</html>\n", 23); }
+
+void HtmlBeginFrames(OutputStream& out) {
+  StreamWrite(out,
+              "</pre>\n"
+              "<style>\n"
+              "pre.picture { display: none; }\n"
+              "pre.picture.shown { display: block; }\n"
+              "</style>\n");
+}
+
+void HtmlWriteFrame(OutputStream& out, const Frame& frame, int width, bool first) {
+  StreamWrite(out, first ? "<pre class=\"picture frame shown\">" : "<pre class=\"picture frame\">");
+  for (int row = 0; row < frame.rows; ++row) HtmlWriteRow(out, frame.chars[row], frame.attrs[row], width);
+  StreamWrite(out, "</pre>\n");
+}
+
+void HtmlEndFrames(OutputStream& out, int fps, int rows) {
+  std::string end = "<style>\npre.frame { min-height: " + std::to_string(rows * 16) +
+                    "px; }\n</style>\n"
+                    "<script>\n"
+                    "// Shows the next frame, " +
+                    std::to_string(fps) +
+                    " times a second, and the first again after the last.\n"
+                    "(function () {\n"
+                    "  var frames = document.querySelectorAll(\"pre.frame\"), shown = 0;\n"
+                    "  setInterval(function () {\n"
+                    "    frames[shown].classList.remove(\"shown\");\n"
+                    "    shown = (shown + 1) % frames.length;\n"
+                    "    frames[shown].classList.add(\"shown\");\n"
+                    "  }, 1000 / " +
+                    std::to_string(fps) +
+                    ");\n"
+                    "})();\n"
+                    "</script>\n"
+                    "</body>\n</html>\n";
+  StreamWrite(out, end);
+}
