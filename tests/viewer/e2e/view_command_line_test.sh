@@ -15,7 +15,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version=$(sed -n 's/^project(zemta VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
-usage="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]"
+# The usage's first line, and the whole of it as the standard error shows it.
+usage_line="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--gif OUT.gif] [--fps N]"
+usage="$usage_line|       zemta-view --play FILE [--fps N | --baud N]"
 printf '\033[40m\033[2J\033[1m\r\n\033[33mhi\r\n' >"$work/ok.3D"
 cd "$work" || exit 1
 
@@ -42,10 +44,10 @@ check() {
 cp ok.3D ./-dash.3D
 picture=$("$view" ok.3D | head -n 1)
 [ -n "$picture" ] || fail "zemta-view ok.3D shows nothing"
-check 0 "$usage" "" no --help
-check 0 "$usage" "" no -h
-check 0 "$usage" "" no ok.3D --text out.txt --help
-check 0 "$usage" "" no --help --jpeg x
+check 0 "$usage_line" "" no --help
+check 0 "$usage_line" "" no -h
+check 0 "$usage_line" "" no ok.3D --text out.txt --help
+check 0 "$usage_line" "" no --help --jpeg x
 check 0 "zemta-view $version" "" no --version
 check 0 "zemta-view $version" "" no --vers
 check 0 "zemta-view $version" "" no missing.3D --version
@@ -65,10 +67,27 @@ check 2 "" "zemta-view: option '--help' takes no value|$usage" no ok.3D --help=y
 check 2 "" "zemta-view: unknown option '--\\x1b[2J'|$usage" no ok.3D $'--\e[2J' --text out.txt
 check 1 "" "zemta-view: -x: No such file or directory" no --text out.txt -- -x
 check 1 "" "zemta-view: more than one FILE|$usage" no ok.3D --text out.txt ok.3D
+check 2 "" "zemta-view: ambiguous option '--p' (--png, --play)|$usage" no ok.3D --p out.txt
+check 2 "" "zemta-view: option '--fps' needs a value|$usage" no ok.3D --html out.txt --fps
+check 2 "" "zemta-view: option '--play' takes no value|$usage" no ok.3D --play=yes
+# The frame rate and the modem's speed: whole numbers in range, each with
+# the outputs it paces.
+check 0 "" "" yes ok.3D --html out.txt --fps 60
+check 0 "" "" yes ok.3D --fps=1 --gif out.txt
+for fps in 0 61 1.5 x -3 "" 00000000010000; do
+  check 1 "" "zemta-view: --fps $fps: not a whole number from 1 to 60|$usage" no ok.3D --html out.txt --fps="$fps"
+done
+check 1 "" "zemta-view: --baud 0: not a whole number from 1 to 10000000|$usage" no --play ok.3D --baud 0
+check 1 "" "zemta-view: --baud 10000001: not a whole number from 1 to 10000000|$usage" no --play ok.3D --baud 10000001
+check 1 "" "zemta-view: --fps is for --play, --gif and --html|$usage" no ok.3D --text out.txt --fps 5
+check 1 "" "zemta-view: --baud is for --play|$usage" no ok.3D --text out.txt --baud 2400
+check 1 "" "zemta-view: --play shows FILE in the terminal and writes no output|$usage" no --play ok.3D --text out.txt
+check 1 "" "zemta-view: --fps and --baud cannot go together: at a modem's speed the file sets the pace|$usage" \
+  no --play ok.3D --fps 5 --baud 2400
 
 # The help names every option; written to a full disk it fails.
 "$view" --help >help.txt
-for option in --png --html --text --help -h --version; do
+for option in --png --html --text --gif --play --fps --baud --help -h --version; do
   grep -q -- "$option" help.txt || fail "the help does not name $option"
 done
 if [ -w /dev/full ]; then
