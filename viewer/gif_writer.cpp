@@ -2,77 +2,23 @@
 #include "viewer/gif_writer.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "support/pc_colours.h"
+#include "viewer/vga_palette.h"
+
+// libansilove's code page 437 font for the 80x25 console, the one its PNGs
+// are drawn in: 256 glyphs of 16 lines, the leftmost pixel in the highest
+// bit. The library exports it without declaring it; the build checks that
+// it links.
+extern "C" const unsigned char font_pc_80x25[];
 
 namespace {
 
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
-
-// The 16 VGA text colours, in PC colour order.
-constexpr uint8_t kVgaColours[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// Each glyph's 16 lines, the leftmost pixel in the highest bit.
-struct Font {
-  uint8_t lines[256][kCellHeight];
-};
-
-// libansilove draws the 256 glyphs, 16 to a row, white on black; each white
-// pixel of that PNG is a pixel of its glyph.
-bool ReadFont(Font* font, std::string* error) {
-  constexpr int kGrid = 16;
-  PngCells cells{{}, 0, 0};
-  uint8_t chars[kGrid], attrs[kGrid];
-  std::memset(attrs, 0x0F, sizeof(attrs));
-  for (int row = 0; row < kGrid; ++row) {
-    for (int x = 0; x < kGrid; ++x) chars[x] = static_cast<uint8_t>(row * kGrid + x);
-    PngAddRow(cells, chars, attrs, kGrid);
-  }
-  std::string png;
-  if (!PngEncode(cells, &png, error)) return false;
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    *error = std::string("the font's picture: ") + image.message;
-    return false;
-  }
-  image.format = PNG_FORMAT_GRAY;
-  if (image.width != kGrid * kCellWidth || image.height != kGrid * kCellHeight) {
-    png_image_free(&image);
-    *error = "the font's picture is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-             " pixels, not 8x16 a glyph";
-    return false;
-  }
-  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
-    *error = std::string("the font's picture: ") + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  const size_t stride = image.width;
-  for (int code = 0; code < 256; ++code) {
-    int left = (code % kGrid) * kCellWidth, top = (code / kGrid) * kCellHeight;
-    for (int line = 0; line < kCellHeight; ++line) {
-      uint8_t bits = 0;
-      for (int x = 0; x < kCellWidth; ++x)
-        if (grey[(top + line) * stride + left + x] >= 128) bits |= static_cast<uint8_t>(0x80 >> x);
-      font->lines[code][line] = bits;
-    }
-  }
-  return true;
-}
 
 int WriteToStream(GifFileType* gif, const GifByteType* data, int size) {
   auto& out = *static_cast<OutputStream*>(gif->UserData);
@@ -91,7 +37,7 @@ struct GifCloser {
 
 // Draws `rows` rows of `columns` cells (character and attribute pairs from
 // `cells`, `stride` pairs a row) as one image of the file.
-bool PutImage(GifFileType* gif, const Font& font, const uint8_t* chars, const uint8_t* attrs, size_t stride,
+bool PutImage(GifFileType* gif, const uint8_t* chars, const uint8_t* attrs, size_t stride,
               int columns, int rows, std::vector<GifPixelType>& line, std::string* error) {
   const int width = columns * kCellWidth;
   if (EGifPutImageDesc(gif, 0, 0, width, rows * kCellHeight, false, nullptr) == GIF_ERROR) {
@@ -107,7 +53,7 @@ bool PutImage(GifFileType* gif, const Font& font, const uint8_t* chars, const ui
         // The background takes bits 4-6; blink (bit 7) is not drawn.
         const GifPixelType fore = static_cast<GifPixelType>(AttributeForeground(row_attrs[x]));
         const GifPixelType back = static_cast<GifPixelType>(AttributeBackground(row_attrs[x]));
-        const uint8_t bits = font.lines[row_chars[x]][y];
+        const uint8_t bits = font_pc_80x25[row_chars[x] * kCellHeight + y];
         for (int i = 0; i < kCellWidth; ++i) *p++ = (bits & (0x80 >> i)) ? fore : back;
       }
       if (EGifPutLine(gif, line.data(), width) == GIF_ERROR) {
@@ -158,9 +104,6 @@ bool GifEncode(const GifCells& cells, int fps, OutputStream& out, std::string* e
              std::to_string(kGifMaxFrames);
     return false;
   }
-  Font font;
-  if (!ReadFont(&font, error)) return false;
-
   int columns = still ? cells.still.columns : cells.width;
   int rows = 1;
   if (still) {
@@ -176,7 +119,11 @@ bool GifEncode(const GifCells& cells, int fps, OutputStream& out, std::string* e
     return false;
   }
   GifColorType colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = {kVgaColours[i][0], kVgaColours[i][1], kVgaColours[i][2]};
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = kVgaPalette[i];
+    colours[i] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                  static_cast<GifByteType>(rgb)};
+  }
   std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(16, colours), GifFreeMapObject);
   if (!map) {
     *error = "out of memory for the colour table";
@@ -197,7 +144,7 @@ bool GifEncode(const GifCells& cells, int fps, OutputStream& out, std::string* e
       chars.push_back(cells.still.pairs[i]);
       attrs.push_back(cells.still.pairs[i + 1]);
     }
-    if (!PutImage(gif.get(), font, chars.data(), attrs.data(), static_cast<size_t>(columns), columns, rows, line,
+    if (!PutImage(gif.get(), chars.data(), attrs.data(), static_cast<size_t>(columns), columns, rows, line,
                   error))
       return false;
   } else {
@@ -219,7 +166,7 @@ bool GifEncode(const GifCells& cells, int fps, OutputStream& out, std::string* e
         return false;
       }
       const Frame& f = cells.frames[index];
-      if (!PutImage(gif.get(), font, &f.chars[0][0], &f.attrs[0][0], kScreenColumns, columns, rows, line, error))
+      if (!PutImage(gif.get(), &f.chars[0][0], &f.attrs[0][0], kScreenColumns, columns, rows, line, error))
         return false;
     }
   }

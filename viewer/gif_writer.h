@@ -1,7 +1,7 @@
 // The picture as a GIF through giflib: 8x16 pixels a cell in the 16 VGA
-// colours and the code page 437 font libansilove draws its PNGs in, so that
-// a GIF and the PNG of the same cells have the same pixels. The font is
-// read once a run from a picture of its 256 glyphs that libansilove draws.
+// colours and the code page 437 font libansilove draws its PNGs in (the
+// font data the library exports), so that a GIF and the PNG of the same
+// cells have the same pixels.
 //
 // A still picture is one image of all its rows, as its PNG; an ANSImation is
 // an animated GIF of its frames, looping for ever (the NETSCAPE2.0

@@ -6,14 +6,16 @@
 
 #include "support/cp437.h"
 #include "support/pc_colours.h"
+#include "viewer/vga_palette.h"
 
 namespace {
 
-// The 16 VGA text colours, in PC colour order.
-const char* const kVgaColours[16] = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
-};
+// A colour of the palette as the page writes it: #rrggbb.
+std::string CssColour(int index) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "#%06x", static_cast<unsigned>(kVgaPalette[index]));
+  return text;
+}
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -62,10 +64,10 @@ void HtmlBegin(OutputStream& out, const std::string& title) {
       "@keyframes blink { 0%, 49.9% { color: inherit; } 50%, 100% { color: transparent; } }\n"
       ".k { animation: blink 1.07s step-end infinite; }\n";
   for (int i = 0; i < 16; ++i) {
-    page += ".f" + std::to_string(i) + " { color: " + kVgaColours[i] + "; }\n";
+    page += ".f" + std::to_string(i) + " { color: " + CssColour(i) + "; }\n";
   }
   for (int i = 0; i < 8; ++i) {
-    page += ".b" + std::to_string(i) + " { background: " + kVgaColours[i] + "; }\n";
+    page += ".b" + std::to_string(i) + " { background: " + CssColour(i) + "; }\n";
   }
   page += "</style>\n</head>\n<body>\n<pre class=\"picture\">";
   StreamWrite(out, page);
