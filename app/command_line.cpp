@@ -8,9 +8,13 @@
 
 #include "app/program.h"
 #include "app/usage.h"
+#include "support/cp437.h"
 #include "support/text.h"
 
 namespace {
+
+// The command line's shape, after each complaint about it.
+constexpr char kCommandLineShape[] = "(zemta <infile> <outfile> [options])";
 
 enum class Option {
   kNone,  // not an option of this program: ignored
@@ -27,7 +31,8 @@ enum class Option {
 };
 
 // Short options are known by their first two characters in either case;
-// the value is the rest of the argument, at most 80 characters.
+// the value is the rest of the argument, at most 80 characters (for -c, 80
+// code page 437 letters: CommandLineMessage cuts it once it is converted).
 constexpr size_t kOptionValueLength = 80;
 
 struct Named {
@@ -97,7 +102,9 @@ OptionArgument ReadOption(int argc, const char* const* argv, int& i) {
     return read;
   }
   read.option = ShortOptionNamed(argument);
-  if (argument.size() > 2) read.value = argument.substr(2, kOptionValueLength);
+  if (argument.size() > 2) {
+    read.value = argument.substr(2, read.option == Option::kMessage ? std::string::npos : kOptionValueLength);
+  }
   return read;
 }
 
@@ -155,7 +162,7 @@ void ApplyOption(Program& p, const OptionArgument& read) {
       if (FusionYes(read.value)) s.fusion_marks = true;
       break;
     case Option::kMessage:
-      SetCustomCharacters(p.charset, UpperCase(read.value));
+      SetCustomCharacters(p.charset, CommandLineMessage(read.value));
       s.charset_number = kCustomCharacterSet;
       break;
     case Option::kSeed: {
@@ -211,7 +218,32 @@ bool IsProgramOption(const std::string& argument) {
 
 std::string MissingOutputName(int argc, const char* const* argv) {
   if (argc < 3 || !IsProgramOption(argv[2])) return "";
-  return "the output name is missing: " + Quoted(argv[2]) + " is an option (zemta <infile> <outfile> [options])";
+  return "the output name is missing: " + Quoted(argv[2]) + " is an option " + kCommandLineShape;
+}
+
+std::string MisplacedFirstArgument(int argc, const char* const* argv) {
+  if (argc < 2) return "";
+  const std::string first = argv[1];
+  if (UsageRequested(argv[1]) || VersionRequested(argv[1])) return "";
+  if (IsProgramOption(first)) return "the map name is missing: " + Quoted(first) + " is an option " + kCommandLineShape;
+  // No map is named "--something" but by a mistake: a long option zemta
+  // does not know.
+  if (first.size() > 2 && first.compare(0, 2, "--") == 0) {
+    return "unknown option " + Quoted(first) + " " + kCommandLineShape;
+  }
+  return "";
+}
+
+std::string RefusedMessage(int argc, const char* const* argv) {
+  for (int i = 3; i < argc; ++i) {
+    const OptionArgument read = ReadOption(argc, argv, i);
+    if (read.option != Option::kMessage) continue;
+    const long at = FindControl(read.value);
+    if (at < 0) continue;
+    return Quoted(read.typed) + ": a message cannot hold the control character " +
+           EscapeControls(read.value.substr(static_cast<size_t>(at), 1));
+  }
+  return "";
 }
 
 std::vector<std::string> CommandLineWarnings(int argc, const char* const* argv) {

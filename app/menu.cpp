@@ -178,8 +178,11 @@ void PromptCustomMessage(Program& p) {
   // The trailing blanks are the room of the field, and one more.
   ShowMessage(c, "Type Message (7 to 20 letters):" + std::string(kMessageFieldLength + 1, ' '), kBlue, kWhite,
               kMessageRow);
-  // Kept exactly as typed; the 7 in the prompt is advice, not a rule.
-  SetCustomCharacters(p.charset, EditLine(c, kMessageFieldColumn, kMessageRow + 1, kMessageFieldLength, ""));
+  // Kept exactly as typed; the 7 in the prompt is advice, not a rule. The
+  // field takes every code page 437 letter (é typed on a UTF-8 terminal is
+  // its code, 130) and no control character.
+  SetCustomCharacters(p.charset, EditLine(c, kMessageFieldColumn, kMessageRow + 1, kMessageFieldLength, "",
+                                          FieldKeys::kLetters));
 }
 
 void RunMenu(Program& p) {

@@ -114,8 +114,6 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
   settings.palette = &p.palette;
   settings.set = &p.charset;
   settings.custom = p.settings.charset_number == kCustomCharacterSet;
-  settings.escapes = &p.escapes;
-  settings.row_buffer = &p.row_buffer;
   settings.random = p.random;
   settings.one_thread = p.one_thread;
   // A picture given as the map is made into one first.

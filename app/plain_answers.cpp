@@ -26,8 +26,16 @@ bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_term
     // The other arguments are not looked at.
     if (stdout_is_terminal) return false;
     if (!PrintUsage(stdout)) RunTimeError(kRunTimeWriteError, "ShowUsage");
+  } else if (const std::string misplaced = MisplacedFirstArgument(argc, argv); !misplaced.empty()) {
+    std::fprintf(stderr, "zemta: %s\n", misplaced.c_str());
+    status = 2;
+    return true;
   } else if (const std::string missing = MissingOutputName(argc, argv); !missing.empty()) {
     std::fprintf(stderr, "zemta: %s\n", missing.c_str());
+    status = 2;
+    return true;
+  } else if (const std::string refused = RefusedMessage(argc, argv); !refused.empty()) {
+    std::fprintf(stderr, "zemta: %s\n", refused.c_str());
     status = 2;
     return true;
   } else {

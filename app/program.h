@@ -16,8 +16,6 @@ struct Program {
   Settings settings;
   Palette palette;
   CharacterSet charset;
-  EscapeTable escapes;
-  RowBuffer row_buffer;
   RandomSource* random;
   // --seed: the source `random` points at when the command line names a seed.
   ClockRandom seeded_random{0u};
@@ -35,9 +33,9 @@ struct Program {
   std::string terminal_refusal;
 };
 
-// The start-up sequence: screen cleared white on black, escape texts filled,
-// set 1 active, widths at their defaults, names empty, palette number 0 (the
-// command line and its validation then fill in the defaults).
+// The start-up sequence: screen cleared white on black, set 1 active,
+// widths at their defaults, names empty, palette number 0 (the command line
+// and its validation then fill in the defaults).
 // `console` must already be initialised; `random` must outlive the program.
 void ProgramStartUp(Program& program, RandomSource* random);
 

@@ -12,7 +12,6 @@ void ProgramStartUp(Program& p, RandomSource* random) {
   SetColors(p.console, kPlainBackground, kPlainForeground);
   ClearScreen(p.console);
   p.quit = false;
-  FillEscapeTable(p.escapes);
   BuildStandardCharacterSet(p.charset, 1);
   p.settings = Settings{};
   p.settings.charset_number = 1;
@@ -20,7 +19,6 @@ void ProgramStartUp(Program& p, RandomSource* random) {
   p.settings.save_width = kDefaultSaveWidth;
   p.settings.palette_number = 0;
   p.settings.fusion_marks = false;
-  p.row_buffer = RowBuffer{};
 }
 
 void BuildCharacterSet(Program& p, int number) {

@@ -182,9 +182,15 @@ void ExtendedKey(Console& c, Field& f, uint8_t scan) {
   }
 }
 
+// Whether a field takes a character key.
+bool Takes(FieldKeys keys, uint8_t code) {
+  if (code >= 32 && code <= 126) return true;
+  return keys == FieldKeys::kLetters && code >= 128;
+}
+
 }  // namespace
 
-std::string EditLine(Console& c, int column, int row, int limit, const std::string& initial) {
+std::string EditLine(Console& c, int column, int row, int limit, const std::string& initial, FieldKeys keys) {
   Field f{column, row, limit, initial.substr(0, kTextRoom), 0, 0, 0, 0};
   f.position = Length(f) + 1;
   f.width = std::max(1, kScreenColumns + 1 - column);
@@ -208,7 +214,7 @@ std::string EditLine(Console& c, int column, int row, int limit, const std::stri
       if (Length(f) > 0 && f.position > 1) Backspace(c, f);
     } else if (code == kEscape) {
       if (Length(f) > 0) Clear(c, f);
-    } else if (code >= 32 && code <= 126) {
+    } else if (Takes(keys, code)) {
       if (Length(f) < f.limit && Length(f) < static_cast<int>(kTextRoom)) Insert(c, f, code);
     }
   }

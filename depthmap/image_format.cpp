@@ -27,13 +27,3 @@ ImageVerdict SniffImage(const unsigned char* b, size_t n) {
   if (n < 3 && (n == 0 || b[0] == 'P') && (n < 2 || (b[1] >= '1' && b[1] <= '7'))) return ImageVerdict::kMaybe;
   return ImageVerdict::kNo;
 }
-
-const char* ImageFormatName(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::kPng: return "PNG";
-    case ImageFormat::kJpeg: return "JPEG";
-    case ImageFormat::kNetpbm: return "Netpbm";
-    case ImageFormat::kNone: break;
-  }
-  return "unknown";
-}

@@ -5,9 +5,6 @@
 
 enum class ImageFormat { kNone, kPng, kJpeg, kNetpbm };
 
-// How many first bytes the test looks at (fewer are enough for a short file).
-constexpr size_t kImageSniffLength = 8;
-
 // PNG: its 8-byte signature. JPEG: FF D8 FF. Netpbm: "P1".."P6" and a
 // blank, a line end or "#"; PAM (read by the Netpbm reader): "P7" and a
 // line feed.
@@ -18,9 +15,3 @@ ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size);
 // is not complete yet.
 enum class ImageVerdict { kNo, kYes, kMaybe };
 ImageVerdict SniffImage(const unsigned char* bytes, size_t size);
-
-inline bool LooksLikeImage(const unsigned char* bytes, size_t size) {
-  return DetectImageFormat(bytes, size) != ImageFormat::kNone;
-}
-
-const char* ImageFormatName(ImageFormat format);

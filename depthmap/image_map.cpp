@@ -74,15 +74,6 @@ bool ImageFileToMap(const std::string& path, const MapSizing& sizing, DepthGrid&
   return ok;
 }
 
-bool FileLooksLikeImage(const std::string& path) {
-  ByteSource source;
-  if (path.empty() || path == "-" || ByteSourceOpen(source, path) != 0) return false;
-  size_t peeked = ByteSourcePeek(source);
-  bool image = LooksLikeImage(ByteSourcePeeked(source), peeked);
-  ByteSourceClose(source);
-  return image;
-}
-
 namespace {
 
 MapSizing PictureSizing(int view_width, int separation) {
@@ -103,13 +94,6 @@ bool DigitText(const DepthGrid& grid, std::string& text, std::string& error) {
 }
 
 }  // namespace
-
-bool ImageFileToDigitMap(const std::string& path, int view_width, int separation, std::string& text,
-                         std::string& error) {
-  DepthGrid grid;
-  if (!ImageFileToMap(path, PictureSizing(view_width, separation), grid, error)) return false;
-  return DigitText(grid, text, error);
-}
 
 bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
                            std::string& error) {

@@ -19,17 +19,10 @@ bool ImageToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, st
 // covers a file that cannot be opened.
 bool ImageFileToMap(const std::string& path, const MapSizing& sizing, DepthGrid& grid, std::string& error);
 
-// Whether the file's content is a PNG, JPEG or Netpbm picture. False too
-// when it cannot be opened: then it is no picture to read.
-bool FileLooksLikeImage(const std::string& path);
-
-// The digit map `zemta-map IMAGE` writes for a picture of view_width
-// columns starting with separation S (12, or the message length up to 20),
-// as text with CR LF line ends.
-bool ImageFileToDigitMap(const std::string& path, int view_width, int separation, std::string& text,
-                         std::string& error);
-
-// The same for the picture in `source`, which is read to its end, not
-// closed (its first bytes may already be waiting, looked at).
+// The digit map `zemta-map IMAGE` writes for the picture in `source`, made
+// for a picture of view_width columns starting with separation S (12, or
+// the message length up to 20), as text with CR LF line ends. The source is
+// read to its end, not closed (its first bytes may already be waiting,
+// looked at).
 bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
                            std::string& error);

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "support/command_options.h"
+#include "support/cp437.h"
 #include "support/picture_geometry.h"
 #include "support/text.h"
 
 namespace {
 
-// zemta reads at most this much of a short option's value.
+// zemta reads at most this much of a short option's value (of -c, this many
+// code page 437 letters: CommandLineMessage).
 constexpr size_t kOptionValueLength = 80;
 
 // The codes of the options that have no short form.
@@ -141,7 +143,14 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
         break;
       case 'c':
       case 'C':
-        message = UpperCase(value.substr(0, kOptionValueLength));
+        // zemta refuses a message with a control character, so no picture
+        // has one to be made for.
+        if (const long at = FindControl(value); at >= 0) {
+          error = "-c " + value + ": a message cannot hold the control character " +
+                  EscapeControls(value.substr(static_cast<size_t>(at), 1));
+          return 1;
+        }
+        message = CommandLineMessage(value);
         custom = true;
         break;
       default:  // -p, -s, -f: the picture's, not the map's
@@ -166,7 +175,8 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
   }
   command.sizing.view_width =
       view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
-  // An empty message draws blanks, one at a time: S is 1, as in zemta.
+  // S counts the message's code page 437 letters, as zemta's set does. An
+  // empty message draws blanks, one at a time: S is 1, as in zemta.
   command.sizing.separation =
       custom ? std::clamp(static_cast<int>(message.size()), 1, kMaxStartSeparation) : kDefaultSeparation;
   return 0;
@@ -183,7 +193,7 @@ const char* MapUsage() {
          "Bright is near; --invert makes bright far. Transparent parts are far.\n"
          "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
          "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
-         "  rows from the picture's shape, levels 0..min(9, S - 3).\n"
+         "  rows from the picture's shape, depths 0..min(5, S - 3), easy to fuse.\n"
          "  zemta's -p, -s and -f are taken too and change nothing.\n"
          "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
          "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/buffered_writer.h"
 #include "support/replacing_file.h"
 
 bool WriteFileReplacing(const std::string& path, const std::string& contents, std::string& error) {
@@ -14,16 +15,10 @@ bool WriteFileReplacing(const std::string& path, const std::string& contents, st
     error = ReplacingFileReason(status, file);
     return false;
   }
-  size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t n = write(file.fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = std::strerror(n < 0 ? errno : EIO);
-      ReplacingFileAbandon(file);
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  if (int status = WriteAll(file.fd, contents.data(), contents.size()); status != 0) {
+    error = std::strerror(status);
+    ReplacingFileAbandon(file);
+    return false;
   }
   // A map on a disk that cannot take it must fail here, not later.
   if (fsync(file.fd) != 0 && errno != EINVAL) {

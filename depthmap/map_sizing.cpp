@@ -10,7 +10,7 @@ int MapColumns(const MapSizing& s) {
 
 int MapLevels(const MapSizing& s) {
   if (s.levels > 0) return s.levels;
-  int nearest = std::clamp(s.separation - 3, 1, 9);
+  int nearest = std::clamp(s.separation - 3, 1, kDefaultNearestLevel);
   return nearest + 1;
 }
 

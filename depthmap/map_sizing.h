@@ -14,6 +14,10 @@ constexpr int kMinMapRows = 1;
 constexpr int kMaxMapRows = 10000;
 constexpr int kMinMapLevels = 2;
 constexpr int kMaxMapLevels = 10;
+// The nearest depth a map has unless --levels sets more: depths 0..5 are
+// the comfortable range to fuse, each step narrowing the pattern's repeat
+// by one column.
+constexpr int kDefaultNearestLevel = 5;
 // Words are fitted into at most this many rows unless the rows are set.
 constexpr int kMaxTextRows = 24;
 
@@ -22,7 +26,7 @@ struct MapSizing {
   int separation = kDefaultSeparation;  // the starting separation S: 12, or the message length up to 20
   int columns = 0;       // 0: the widest map beside the strip
   int rows = 0;          // 0: from the picture's aspect, or from the words
-  int levels = 0;        // 0: as many as leave a separation of at least 3
+  int levels = 0;        // 0: up to 0..5, as many as leave a separation of at least 3
   bool invert = false;   // bright is far
 };
 
@@ -30,7 +34,7 @@ struct MapSizing {
 // row does, so the row's last depth is a blank, the far plane.
 int MapColumns(const MapSizing& sizing);
 
-// The number of levels 0..N-1: N - 1 = min(9, S - 3), at least 1, unless set.
+// The number of levels 0..N-1: N - 1 = min(5, S - 3), at least 1, unless set.
 int MapLevels(const MapSizing& sizing);
 
 // Rows for a picture of width x height pixels: round(columns * height /

@@ -1,14 +1,15 @@
-// The output file of a picture, written through a block buffer so that a
-// picture costs a system call per 256 KiB, not per column. Past the block
-// the buffer has room for a line built in place, so that the generator's
-// file lines need no copy.
+// The output file of a picture, written through a block buffer
+// (support/buffered_writer.h) so that a picture costs a system call per
+// 256 KiB, not per column. Past the block the buffer has room for a line
+// built in place, so that the generator's file lines need no copy. The
+// bytes go in with the buffered writer's calls on `stream`.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "support/buffered_writer.h"
 #include "support/file_identity.h"
 #include "support/replacing_file.h"
 
@@ -19,16 +20,13 @@ constexpr size_t kAnsiBlock = 1 << 18;
 constexpr size_t kAnsiLineRoom = 512;
 
 struct AnsiWriter {
-  int fd;
-  bool owns_fd;   // false for the standard output
-  bool may_block;  // a pipe, a terminal, a socket: a write may wait for ever
-  int cancel_fd;   // readable when the picture is stopped, or -1
+  // The bytes on their way to the file, kAnsiBlock at a time with
+  // kAnsiLineRoom past them; its descriptor is the file's.
+  BufferedWriter stream;
+  bool owns_fd;  // false for the standard output
   // The named output, put in its place by AnsiFinish (see
   // support/replacing_file.h); unused for the standard output.
   ReplacingFile file;
-  uint64_t sent;   // bytes sent to the file so far
-  size_t length;  // written, not yet sent: at most kAnsiBlock between calls
-  char buffer[kAnsiBlock + kAnsiLineRoom];
 };
 
 // Opens the picture's output; "-" and an empty name are the standard
@@ -49,9 +47,6 @@ struct AnsiWriter {
 // standard output, is refused with ENOTTY. Returns 0 or the error.
 int AnsiCreate(AnsiWriter& writer, const std::string& path, const FileIdentity& input);
 
-// How many bytes have been written, sent or not.
-inline uint64_t AnsiWritten(const AnsiWriter& writer) { return writer.sent + writer.length; }
-
 // Writes out what is buffered, closes the output and, for a picture written
 // through a temporary file, renames it over its target. Returns 0 or the
 // error; on an error the temporary file is removed and the target is left
@@ -61,46 +56,3 @@ int AnsiFinish(AnsiWriter& writer);
 // Closes the output of a picture that was not completed: a temporary file
 // is removed, so that the target is left as it was.
 void AnsiAbandon(AnsiWriter& writer);
-
-// Whether `count` bytes go into the buffer without a block write, so that
-// writing them cannot fail.
-inline bool AnsiFits(const AnsiWriter& writer, size_t count) {
-  return count <= kAnsiBlock - writer.length;
-}
-
-// Where a line may be built in place: right after the written bytes, with
-// kAnsiLineRoom bytes of room. Any other write overwrites it.
-inline char* AnsiLineStart(AnsiWriter& writer) { return writer.buffer + writer.length; }
-
-// AnsiCommit for bytes that pass the block.
-int AnsiCommitBlocks(AnsiWriter& writer, size_t count);
-
-// Counts `count` bytes built at AnsiLineStart as written, exactly as
-// AnsiWrite of those bytes would: when they pass the block, the block is
-// sent and the rest moves to the front. Returns 0, or the error code of the
-// block write (that block is lost).
-inline int AnsiCommit(AnsiWriter& writer, size_t count) {
-  if (!AnsiFits(writer, count)) return AnsiCommitBlocks(writer, count);
-  writer.length += count;
-  return 0;
-}
-
-// Appends bytes through the block writes. Returns 0, or the error code of a
-// block write that failed (that block is lost).
-int AnsiWriteBlocks(AnsiWriter& writer, const char* bytes, size_t count);
-
-// Appends bytes. Returns 0, or the error code of a block write that failed
-// (that block is lost). Inline: it runs once per file line, and most calls
-// only copy into the buffer.
-inline int AnsiWrite(AnsiWriter& writer, const char* bytes, size_t count) {
-  if (!AnsiFits(writer, count)) return AnsiWriteBlocks(writer, bytes, count);
-  std::memcpy(writer.buffer + writer.length, bytes, count);
-  writer.length += count;
-  return 0;
-}
-
-// Appends the line end CR LF.
-inline int AnsiLineEnd(AnsiWriter& writer) { return AnsiWrite(writer, "\r\n", 2); }
-
-// Writes out whatever is buffered. Returns 0 or the error code.
-int AnsiFlush(AnsiWriter& writer);

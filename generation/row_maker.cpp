@@ -12,12 +12,12 @@ int PaletteDraw(RowMaker& m) {
   return palette.colours[m.random->Next(palette.count)];
 }
 
-// Draws `count` cells (1 to 80), each a palette draw, then a character draw,
-// with one call of the random source.
+// Draws `count` cells (1 to kMaxViewWidth), each a palette draw, then a
+// character draw, with one call of the random source.
 void DrawCells(RowMaker& m, uint8_t* characters, uint8_t* colours, int count) {
   const Palette& palette = *m.palette;
   const CharacterSet& set = *m.set;
-  int values[2 * 80];
+  int values[2 * kMaxViewWidth];
   m.random->NextPairs(palette.count, set.count, count, values);
   for (int j = 0; j < count; ++j) {
     colours[j] = palette.colours[values[2 * j]];
@@ -32,7 +32,7 @@ void DrawCells(RowMaker& m, uint8_t* characters, uint8_t* colours, int count) {
 // row.
 void CopyColumn(RowBuffer& row, int x, int separation) {
   int from = x - separation;
-  if (from < 0 || from >= 80) return;
+  if (from < 0 || from >= kMaxViewWidth) return;
   row.characters[x] = row.characters[from];
   row.colours[x] = row.colours[from];
 }
@@ -45,7 +45,7 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
 // function of its own the row loop keeps its values in registers, which it
 // does not once inlined.
 [[gnu::noinline]] void MakeRowCells(RowMaker& m, const char* depth) {
-  RowBuffer& row = *m.row;
+  RowBuffer& row = m.row;
   const CharacterSet& set = *m.set;
   const bool custom = m.custom;
   const int view_width = m.view_width;
@@ -105,18 +105,17 @@ inline int DepthCode(char c) { return c == ' ' ? '0' : static_cast<unsigned char
 void StartRowMaker(RowMaker& m) {
   m.start_separation = static_cast<int16_t>(StartSeparation(m.custom, m.set->count));
   m.separation = m.start_separation;
-  std::memset(m.row->characters, ' ', sizeof m.row->characters);
-  std::memset(m.row->colours, m.palette->colours[0], sizeof m.row->colours);
+  std::memset(m.row.characters, ' ', sizeof m.row.characters);
+  std::memset(m.row.colours, m.palette->colours[0], sizeof m.row.colours);
 }
 
 bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
-  char depth[kMaxLineLength + 1 + 80 + 1];
-  const RowBuffer& row = *m.row;
+  // Depths are indexed from 1; past the line come blanks, enough for the
+  // widest view.
+  char depth[1 + kMaxLineLength + kMaxViewWidth + 1];
+  const RowBuffer& row = m.row;
   int count = 0;
-  chunk.ended = false;
-  chunk.end_test_failed = false;
-  chunk.write_failed = false;
-  chunk.read_error = 0;
+  ClearChunk(chunk);
   while (count < rows) {
     bool at_end = true;
     if (int status = DepthMapAtEnd(m.input, at_end); status != 0) {
@@ -135,8 +134,7 @@ bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
     const int status = DepthMapReadLine(m.input, depth + 1, length);
     made.event = status == 0 ? kRowMade : kRowAfterReadError;
     if (status != 0) chunk.read_error = status;
-    // Depths are indexed from 1; the line is padded with 80 blanks.
-    std::memset(depth + 1 + length, ' ', 80);
+    std::memset(depth + 1 + length, ' ', kMaxViewWidth);
     MakeRowCells(m, depth);
     std::memcpy(made.characters, row.characters, sizeof(made.characters));
     std::memcpy(made.colours, row.colours, sizeof(made.colours));

@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <semaphore>
 
+#include "support/picture_geometry.h"
+
 // What a made row brings besides its cells.
 enum MadeRowEvent : uint8_t {
   kRowMade,            // a row
@@ -35,8 +37,8 @@ enum MadeRowEvent : uint8_t {
 };
 
 struct MadeRow {
-  uint8_t characters[80];
-  uint8_t colours[80];
+  uint8_t characters[kMaxViewWidth];
+  uint8_t colours[kMaxViewWidth];
   MadeRowEvent event;
 };
 
@@ -64,6 +66,16 @@ struct alignas(64) RowChunk {
   WriteFailure failure;
   MadeRow rows[kChunkRows];
 };
+
+// Makes the chunk an empty one that the map does not end after, before the
+// maker fills it.
+inline void ClearChunk(RowChunk& chunk) {
+  chunk.count = 0;
+  chunk.ended = false;
+  chunk.end_test_failed = false;
+  chunk.read_error = 0;
+  chunk.write_failed = false;
+}
 
 constexpr int kRowChunks = 4;
 

@@ -2,6 +2,7 @@
 #include "generation/row_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -16,7 +17,14 @@ namespace {
 constexpr int kLineRoom = 256;
 static_assert(kLineRoom + 16 <= kAnsiLineRoom, "a pending line fits after the written bytes");
 
-Continuation MakeContinuation(int columns) {
+// The start of a continuation file line: cursor up, then forward over the
+// columns of this row written so far.
+struct Continuation {
+  char text[8];
+  int length;
+};
+
+constexpr Continuation MakeContinuation(int columns) {
   Continuation c{};
   char* out = c.text;
   *out++ = 27;
@@ -24,7 +32,7 @@ Continuation MakeContinuation(int columns) {
   *out++ = 'A';
   *out++ = 27;
   *out++ = '[';
-  char digits[8];
+  char digits[8]{};
   int d = 0;
   do {
     digits[d++] = static_cast<char>('0' + columns % 10);
@@ -35,6 +43,44 @@ Continuation MakeContinuation(int columns) {
   c.length = static_cast<int>(out - c.text);
   return c;
 }
+
+// By the columns written, 1 to kMaxViewWidth.
+constexpr auto kContinuations = [] {
+  std::array<Continuation, kMaxViewWidth + 1> table{};
+  for (int columns = 1; columns <= kMaxViewWidth; ++columns) table[columns] = MakeContinuation(columns);
+  return table;
+}();
+
+// The row loop stores escapes as words, whose first byte is their lowest.
+static_assert(std::endian::native == std::endian::little);
+
+// A column's bytes by its colour mod 8, as one word: the colour escape
+// (5 bytes), then room for the character (byte 5).
+constexpr auto kColumnBytes = [] {
+  std::array<uint64_t, 8> table{};
+  for (int c = 0; c < 8; ++c) {
+    for (int i = 0; i < 5; ++i) {
+      table[c] |= uint64_t{static_cast<uint8_t>(kEscapes.colour[c][i])} << (8 * i);
+    }
+  }
+  return table;
+}();
+
+// A 4-byte escape as the word that stores it.
+constexpr uint32_t EscapeWord(const char (&text)[4]) {
+  uint32_t word = 0;
+  for (int i = 0; i < 4; ++i) word |= uint32_t{static_cast<uint8_t>(text[i])} << (8 * i);
+  return word;
+}
+// The change of the bright flag before a dark colour and before a bright one.
+constexpr uint32_t kResetWord = EscapeWord(kEscapes.reset);
+constexpr uint32_t kBoldOnWord = EscapeWord(kEscapes.bold_on);
+
+// A viewer shows the file on the PC's text screen, 80 columns wide: a row
+// as wide as the screen leaves the cursor at the start of the next screen
+// line, and the file's line end then makes an empty one.
+constexpr int kViewerColumns = 80;
+static_assert(kMaxViewWidth <= kViewerColumns, "a row never wraps before its end");
 
 // Where the rows of a chunk are being written, for noting a failure.
 struct ChunkPlace {
@@ -56,8 +102,8 @@ void NoteFailure(RowWriter& w, ChunkPlace& place, int columns, bool at_row_end, 
 // past the text, so that the file gets the line in one write. Returns the
 // status of the write.
 int WriteFileLine(RowWriter& w) {
-  std::memcpy(AnsiLineStart(w.output) + w.line.length, "\r\n", 2);
-  return AnsiCommit(w.output, static_cast<size_t>(w.line.length) + 2);
+  std::memcpy(BufferedEnd(w.output.stream) + w.line.length, "\r\n", 2);
+  return BufferedCommit(w.output.stream, static_cast<size_t>(w.line.length) + 2);
 }
 
 // The length the pending text reaches when the split test's count reaches
@@ -73,10 +119,10 @@ int SplitLength(const RowWriter& w) {
 // where the new line's text ends. Out of line: it is the row loop's cold
 // path.
 [[gnu::noinline]] char* SplitLine(RowWriter& w, char* end, int columns, ChunkPlace& place) {
-  w.line.length = static_cast<int>(end - AnsiLineStart(w.output));
+  w.line.length = static_cast<int>(end - BufferedEnd(w.output.stream));
   if (int status = WriteFileLine(w); status != 0) NoteFailure(w, place, columns, false, status);
-  char* text = AnsiLineStart(w.output);
-  const Continuation& next = w.continuation[columns];
+  char* text = BufferedEnd(w.output.stream);
+  const Continuation& next = kContinuations[columns];
   std::memcpy(text, next.text, sizeof(next.text));
   w.line.length = next.length;
   w.line.count = static_cast<int16_t>(next.length);
@@ -89,25 +135,20 @@ int SplitLength(const RowWriter& w) {
 //
 // This loop runs for every column of the picture, and stores are what it
 // spends its time on: a column takes two, the bold change (kept or not) and
-// the colour escape with the character. The end of the pending text, the
-// bright flag and the escapes stay in locals and go back to the LineBuffer
-// around every call that may write to the file.
+// the colour escape with the character, both words of the compiled-in
+// tables. The end of the pending text and the bright flag stay in locals
+// and go back to the LineBuffer around every call that may write to the
+// file.
 [[gnu::noinline]] void WriteRow(RowWriter& w, const MadeRow& row, ChunkPlace& place) {
   const int view_width = w.view_width;
-  // A column's bytes: the colour escape (5 bytes), then the character, as
-  // one 8-byte store, of which 6 bytes are kept.
-  uint64_t column_bytes[8];
-  for (int c = 0; c < 8; ++c) std::memcpy(&column_bytes[c], w.column_bytes[c], 8);
-  uint32_t bold_on, reset;
-  std::memcpy(&reset, w.bright_escape[0], 4);
-  std::memcpy(&bold_on, w.bright_escape[1], 4);
-  char* end = AnsiLineStart(w.output) + w.line.length;
-  const char* limit = AnsiLineStart(w.output) + SplitLength(w);
+  BufferedWriter& out = w.output.stream;
+  char* end = BufferedEnd(out) + w.line.length;
+  const char* limit = BufferedEnd(out) + SplitLength(w);
   // A continuation line counts its bytes from its start.
   const int split_length = w.split_at > 0 ? w.split_at : 0;
   // Where a line may end without sending a block: it must fit in the block
   // with its line end.
-  const char* fits = w.output.buffer + kAnsiBlock - 2;
+  const char* fits = out.buffer + out.capacity - 2;
   bool bright = w.bright;
   for (int x = 0; x < view_width; ++x) {
     const unsigned colour = row.colours[x];
@@ -117,14 +158,13 @@ int SplitLength(const RowWriter& w) {
     // so this is done without a branch, which would be mispredicted half the
     // time: the 4 bytes are always stored and only kept when they count.
     const bool bright_cell = ColourBright(colour);
-    const uint32_t change = bright_cell ? bold_on : reset;
+    const uint32_t change = bright_cell ? kBoldOnWord : kResetWord;
     std::memcpy(end, &change, 4);
     end += bright_cell != bright ? 4 : 0;
     bright = bright_cell;
     // The colour escape, then the character (byte 5 of the little-endian
-    // word).
-    static_assert(std::endian::native == std::endian::little);
-    const uint64_t bytes = column_bytes[DarkColour(colour)] | character << 40;
+    // word), as one 8-byte store, of which 6 bytes are kept.
+    const uint64_t bytes = kColumnBytes[DarkColour(colour)] | character << 40;
     std::memcpy(end, &bytes, 8);
     end += 6;
     // The split test: the line is written out when one more column could
@@ -136,27 +176,27 @@ int SplitLength(const RowWriter& w) {
         // starts right after it.
         std::memcpy(end, "\r\n", 2);
         end += 2;
-        w.output.length = static_cast<size_t>(end - w.output.buffer);
-        const Continuation& next = w.continuation[x + 1];
+        out.length = static_cast<size_t>(end - out.buffer);
+        const Continuation& next = kContinuations[x + 1];
         std::memcpy(end, next.text, sizeof(next.text));
         limit = end + split_length;
         end += next.length;
       } else {
         end = SplitLine(w, end, x + 1, place);
-        limit = AnsiLineStart(w.output) + SplitLength(w);
+        limit = BufferedEnd(out) + SplitLength(w);
       }
     }
   }
   w.bright = bright;
-  w.line.length = static_cast<int>(end - AnsiLineStart(w.output));
+  w.line.length = static_cast<int>(end - BufferedEnd(out));
   // Row end. At full width the file's next line starts by moving up over the
   // empty line a viewer's wrap leaves.
   if (int status = WriteFileLine(w); status != 0) NoteFailure(w, place, view_width, true, status);
-  if (view_width < 80) {
+  if (view_width < kViewerColumns) {
     w.line.length = 0;
     w.line.count = 0;
   } else {
-    std::memcpy(AnsiLineStart(w.output), "\x1b[A", 3);
+    std::memcpy(BufferedEnd(out), "\x1b[A", 3);
     w.line.length = 3;
     w.line.count = 4;
   }
@@ -164,16 +204,12 @@ int SplitLength(const RowWriter& w) {
 
 }  // namespace
 
-void StartRowWriter(RowWriter& w, const EscapeTable& escapes, int view_width, int save_width) {
+void StartRowWriter(RowWriter& w, int view_width, int save_width) {
   // Save widths are 255 at most; the bound only keeps the line's stores
   // inside its text should a larger one ever come through.
   w.split_at = std::min(save_width - 10, kLineRoom - 10);
   // Likewise no row is wider than the row buffer, whatever the settings say.
   w.view_width = std::clamp(view_width, 0, kMaxViewWidth);
-  std::memcpy(w.bright_escape[0], escapes.reset, 4);
-  std::memcpy(w.bright_escape[1], escapes.bold_on, 4);
-  for (int c = 0; c < 8; ++c) std::memcpy(w.column_bytes[c], escapes.colour[c], 5);
-  for (int columns = 1; columns <= 80; ++columns) w.continuation[columns] = MakeContinuation(columns);
   w.bright = true;
   w.failed = false;
   w.line = LineBuffer{0, 0};

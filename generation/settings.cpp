@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "support/cp437.h"
 #include "support/text.h"
 
 void SetInputName(Settings& s, const std::string& typed) {
@@ -88,9 +89,11 @@ void BuildStandardCharacterSet(CharacterSet& set, int number) {
 }
 
 void SetCustomCharacters(CharacterSet& set, const std::string& message) {
-  size_t n = std::min(message.size(), sizeof(set.chars));
-  std::copy(message.begin(), message.begin() + static_cast<long>(n), set.chars);
-  set.count = static_cast<int>(n);
+  set.count = 0;
+  for (char c : message) {
+    if (set.count == kCharacterSetCapacity) break;
+    if (!Cp437IsControl(static_cast<uint8_t>(c))) Append(set, static_cast<uint8_t>(c));
+  }
 }
 
 const char* PaletteName(int number) {

@@ -60,7 +60,11 @@ void BuildPalette(Palette& palette, int number);
 // (Set 13, the custom message, is filled by the caller.)
 void BuildStandardCharacterSet(CharacterSet& set, int number);
 
-// Makes the set hold the characters of a message, in order.
+// Makes the set hold the characters of a message (code page 437 codes), in
+// order. Control characters (below 32, and 127) are left out, so that none
+// ever stands in a picture's cell, where it would move the cursor or end
+// the file; the command line refuses them and the menu's field never takes
+// them, so a message with one only comes from elsewhere.
 void SetCustomCharacters(CharacterSet& set, const std::string& message);
 
 // Names the menu shows, for 1..14 and 1..13; an empty text otherwise.

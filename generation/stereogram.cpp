@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <semaphore>
 #include <thread>
@@ -23,18 +22,8 @@
 #include "generation/row_maker.h"
 #include "generation/row_queue.h"
 #include "generation/row_writer.h"
-#include "support/pc_colours.h"
+#include "support/buffered_writer.h"
 #include "support/quiet_thread.h"
-
-void FillEscapeTable(EscapeTable& t) {
-  for (int i = 0; i < 8; ++i) {
-    const char text[5] = {27, '[', '3', static_cast<char>('0' + AnsiColour(i)), 'm'};
-    std::memcpy(t.colour[i], text, 5);
-  }
-  std::memcpy(t.bold_on, "\x1b[1m", 4);
-  std::memcpy(t.reset, "\x1b[0m", 4);
-  std::memcpy(t.clear, "\x1b[2J", 4);
-}
 
 int StartSeparation(bool custom, int message_length) {
   return custom ? std::min(message_length, kMaxStartSeparation) : kDefaultSeparation;
@@ -77,18 +66,19 @@ void CheckWrite(Generation& g, int status) {
   if (status != 0) WriteFailed(g, status);
 }
 
+// The file's first line: black, a clear screen, bold on, and the fusion
+// line below it when it is wanted.
 void WriteHeader(Generation& g) {
-  const EscapeTable& escapes = *g.settings.escapes;
-  AnsiWriter& output = g.writer.output;
-  CheckWrite(g, AnsiWrite(output, "\x1b[40m", 5));
-  CheckWrite(g, AnsiWrite(output, escapes.clear, 4));
-  CheckWrite(g, AnsiWrite(output, escapes.bold_on, 4));
-  CheckWrite(g, AnsiLineEnd(output));
+  BufferedWriter& output = g.writer.output.stream;
+  CheckWrite(g, BufferedWrite(output, kEscapes.background, sizeof kEscapes.background));
+  CheckWrite(g, BufferedWrite(output, kEscapes.clear, sizeof kEscapes.clear));
+  CheckWrite(g, BufferedWrite(output, kEscapes.bold_on, sizeof kEscapes.bold_on));
+  CheckWrite(g, BufferedWrite(output, "\r\n", 2));
   if (!g.settings.fusion_marks) return;
   const std::string line = FusionLine(g.maker.separation);
   g.sink.FusionMarks(line);
-  CheckWrite(g, AnsiWrite(output, line.data(), line.size()));
-  CheckWrite(g, AnsiLineEnd(output));
+  CheckWrite(g, BufferedWrite(output, line));
+  CheckWrite(g, BufferedWrite(output, "\r\n", 2));
 }
 
 // Hands the rows of a written chunk to the sink with the failures of their
@@ -193,11 +183,8 @@ void MakeWriteAndShowRows(Generation& g) {
           RowChunk& chunk = q.chunks[i % kRowChunks];
           bool ended;
           if (q.stop.load(std::memory_order_acquire)) {
-            chunk.count = 0;
+            ClearChunk(chunk);
             chunk.ended = true;
-            chunk.end_test_failed = false;
-            chunk.read_error = 0;
-            chunk.write_failed = false;
             ended = true;
           } else {
             ended = MakeRows(maker, chunk, ChunkRows(i));
@@ -287,10 +274,9 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   const CharacterSet& set = settings.set->count > 0 ? *settings.set : kBlankSet;
 
   auto writer = std::make_unique_for_overwrite<RowWriter>();
-  StartRowWriter(*writer, *settings.escapes, settings.view_width, settings.save_width);
+  StartRowWriter(*writer, settings.view_width, settings.save_width);
   auto maker = std::make_unique_for_overwrite<RowMaker>();
   RowMaker& m = *maker;
-  m.row = settings.row_buffer;
   m.palette = settings.palette;
   m.set = &set;
   m.random = settings.random;
@@ -311,7 +297,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   }
   g.cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   m.input.cancel_fd = g.cancel_fd;
-  writer->output.cancel_fd = g.cancel_fd;
+  writer->output.stream.cancel_fd = g.cancel_fd;
 
   // The caller's look at the map first: a picture given as the map, say,
   // is made into one.
@@ -331,8 +317,8 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   // name otherwise keeps what it held.
   if (!g.stopped && !g.write_failed && !g.read_failed && settings.trailer) {
     const int lines = 1 + (settings.fusion_marks ? 1 : 0) + g.rows;
-    const std::string trailer = settings.trailer(AnsiWritten(writer->output), lines);
-    CheckWrite(g, AnsiWrite(writer->output, trailer.data(), trailer.size()));
+    const std::string trailer = settings.trailer(BufferedWritten(writer->output.stream), lines);
+    CheckWrite(g, BufferedWrite(writer->output.stream, trailer));
   }
   if (g.stopped || g.write_failed || g.read_failed) {
     AnsiAbandon(writer->output);

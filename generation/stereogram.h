@@ -12,26 +12,6 @@
 class RandomSource;
 struct ByteSource;
 
-// One picture row; it keeps its contents between rows and between runs.
-// Column x is characters[x] in palette colour colours[x] (0 to 15): the
-// console draws the two arrays as they are. The row is made on a thread of
-// its own while the program's thread writes, so it has cache lines to
-// itself.
-struct alignas(64) RowBuffer {
-  uint8_t characters[80];
-  uint8_t colours[80];
-};
-
-// The escape texts of the output file, each without a terminating NUL.
-struct EscapeTable {
-  char colour[8][5];  // ESC "[3nm", selected by colour mod 8
-  char bold_on[4];    // ESC "[1m"
-  char reset[4];      // ESC "[0m"
-  char clear[4];      // ESC "[2J"
-};
-
-void FillEscapeTable(EscapeTable& table);
-
 enum GenerateResult {
   kGenerateWritten = 0,  // the whole picture was written
   kGenerateFailed = 1,   // a file could not be opened, read or written
@@ -50,8 +30,6 @@ struct PictureSettings {
   const Palette* palette = nullptr;
   const CharacterSet* set = nullptr;  // may be empty: blanks are drawn then
   bool custom = false;                // the set is a custom message
-  const EscapeTable* escapes = nullptr;
-  RowBuffer* row_buffer = nullptr;
   RandomSource* random = nullptr;
   bool one_thread = false;  // make, write and hand on the rows on the caller's thread
   // What follows a complete picture in its file (a SAUCE record, say),

@@ -39,38 +39,9 @@ void PutWord(std::string& out, size_t offset, uint16_t value) {
 }
 
 void PutField(std::string& out, size_t offset, size_t size, const std::string& text) {
-  std::string field = SauceText(text).substr(0, size);
+  std::string field = Cp437FromUtf8(text).substr(0, size);
   field.resize(size, ' ');
   out.replace(offset, size, field);
-}
-
-// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when the
-// bytes there are not UTF-8.
-size_t DecodeUtf8(const std::string& text, size_t i, char32_t* code_point) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char first = byte(i);
-  size_t length;
-  char32_t value;
-  if (first < 0x80) {
-    *code_point = first;
-    return 1;
-  } else if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, value = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, value = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, value = first & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF))) return 0;
-  *code_point = value;
-  return length;
 }
 
 }  // namespace
@@ -114,19 +85,6 @@ int SauceColumns(const SauceRecord& record) {
   if (record.data_type != kSauceDataTypeCharacter || record.file_type > 2) return 0;
   if (record.tinfo[0] == 0) return 0;
   return std::min<int>(record.tinfo[0], 80);
-}
-
-std::string SauceText(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    char32_t code_point;
-    size_t length = DecodeUtf8(text, i, &code_point);
-    if (length == 0) return text;  // not UTF-8: taken as code page 437 already
-    int code = Cp437FromCodePoint(code_point);
-    out += code > 0 ? static_cast<char>(code) : '?';
-    i += length;
-  }
-  return out;
 }
 
 std::string SauceAppendix(const SauceFields& f) {

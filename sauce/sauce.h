@@ -9,6 +9,10 @@
 #include <string>
 
 constexpr size_t kSauceRecordSize = 128;
+// The most bytes a record takes at the end of a file: the record, a comment
+// block of up to 255 lines of 64 bytes behind its "COMNT", and the
+// character 26 in front of them. SauceRead needs at most these.
+constexpr size_t kSauceLongestTail = kSauceRecordSize + 5 + 64 * 255 + 1;
 constexpr uint8_t kSauceDataTypeCharacter = 1;
 constexpr uint8_t kSauceFileTypeAnsi = 1;
 
@@ -40,7 +44,7 @@ int SauceColumns(const SauceRecord& record);
 
 // The fields a new picture's record takes.
 struct SauceFields {
-  std::string title;   // UTF-8 or code page 437; cut to its field
+  std::string title;   // UTF-8 or code page 437 (Cp437FromUtf8); cut to its field
   std::string author;
   std::string group;
   std::string date;    // CCYYMMDD
@@ -52,8 +56,3 @@ struct SauceFields {
 // Character 26 and the 128-byte record for a character picture of type
 // ANSi in the IBM VGA font.
 std::string SauceAppendix(const SauceFields& fields);
-
-// A text as code page 437: UTF-8 sequences of glyphs code page 437 has
-// become their codes, "?" stands for the rest; a text that is not UTF-8 is
-// taken as code page 437 already.
-std::string SauceText(const std::string& text);

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/buffered_writer.h"
+
 namespace {
 
 // One read into `into` (at most `room` bytes), watching the cancel
@@ -74,16 +76,9 @@ void ByteSourceAttach(ByteSource& source, int fd, bool owns) {
 int ByteSourceUseText(ByteSource& source, const std::string& text) {
   int fd = memfd_create("zemta-map", MFD_CLOEXEC);
   if (fd < 0) return errno;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = n < 0 ? errno : EIO;
-      close(fd);
-      return error;
-    }
-    done += static_cast<size_t>(n);
+  if (int error = WriteAll(fd, text.data(), text.size()); error != 0) {
+    close(fd);
+    return error;
   }
   if (lseek(fd, 0, SEEK_SET) != 0) {
     int error = errno;

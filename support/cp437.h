@@ -5,6 +5,7 @@
 // PC's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,3 +21,31 @@ int Cp437FromCodePoint(char32_t code_point);
 
 // A text of code page 437 bytes as UTF-8.
 std::string Cp437ToUtf8(const std::string& text);
+
+// Whether a byte is a control character (below 32, or 127): a byte that a
+// picture's cell or a text field never holds.
+inline bool Cp437IsControl(uint8_t code) { return code < 32 || code == 127; }
+
+// Outside text (a message or a title given by the user) as code page 437
+// letters. A UTF-8 text has each character turned into its code; "?" stands
+// for a character that code page 437 lacks and for the glyphs it shows at
+// its control positions (the smiling face or an arrow would be control
+// bytes in a file). Control characters are kept as they are, for the caller
+// to refuse or leave out. A text that is not UTF-8 is taken as code page 437
+// already.
+std::string Cp437FromUtf8(const std::string& text);
+
+// A copy in which a..z become capitals, and so do the code page 437 letters
+// whose capital code page 437 has (é, ü, ç, å, ä, ö, ñ, æ and the Greek
+// sigma and phi); every other byte, ß or á among them, is unchanged.
+std::string Cp437UpperCase(const std::string& text);
+
+// zemta's -c message as both zemta and zemta-map read it from the option's
+// value: its code page 437 letters upper-cased, at most
+// kCommandLineMessageLength of them. The value's control characters are
+// kept: the callers refuse a message that holds one (FindControl).
+constexpr size_t kCommandLineMessageLength = 80;
+std::string CommandLineMessage(const std::string& value);
+
+// The index of a text's first control character, or -1 when it has none.
+long FindControl(const std::string& text);

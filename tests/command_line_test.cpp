@@ -192,11 +192,38 @@ TEST(CommandLine, AnOptionInPlaceOfTheOutputNameIsNoName) {
   // Only the second argument is the output name.
   const char* first[] = {"zemta", "-w60", "out.3d", "-w40"};
   EXPECT_EQ(MissingOutputName(4, first), "");
+  EXPECT_EQ(MisplacedFirstArgument(4, first),
+            "the map name is missing: '-w60' is an option (zemta <infile> <outfile> [options])");
   const char* alone[] = {"zemta", "-w60"};
   EXPECT_EQ(MissingOutputName(2, alone), "");
   const char* odd[] = {"zemta", "in", "-w\x1b]0;x\x07"};
   EXPECT_EQ(MissingOutputName(3, odd),
             "the output name is missing: '-w\\x1b]0;x\\x07' is an option (zemta <infile> <outfile> [options])");
+}
+
+TEST(CommandLine, AFirstArgumentIsTheMapsNameUnlessItIsAnOptionOrALongMistake) {
+  struct Case {
+    const char* argument;
+    const char* line;
+  } const cases[] = {
+      {"map.raw", ""},
+      {"-", ""},
+      {"-x", ""},  // an odd name, but a name: its open says it is not found
+      {"--", ""},
+      {"-h", ""},
+      {"--help", ""},
+      {"--version", ""},
+      {"-P3", "the map name is missing: '-P3' is an option (zemta <infile> <outfile> [options])"},
+      {"--title=x", "the map name is missing: '--title=x' is an option (zemta <infile> <outfile> [options])"},
+      {"--bogus", "unknown option '--bogus' (zemta <infile> <outfile> [options])"},
+      {"--w\x1b[2J", "unknown option '--w\\x1b[2J' (zemta <infile> <outfile> [options])"},
+  };
+  for (const Case& c : cases) {
+    const char* argv[] = {"zemta", c.argument, "out.3d"};
+    EXPECT_EQ(MisplacedFirstArgument(3, argv), c.line) << c.argument;
+  }
+  const char* none[] = {"zemta"};
+  EXPECT_EQ(MisplacedFirstArgument(1, none), "");
 }
 
 TEST(NumberEntry, UpperCaseTouchesOnlyLetters) {

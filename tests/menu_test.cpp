@@ -401,6 +401,14 @@ TEST(RunMenu, CustomMessageTakesAtMost20Characters) {
   EXPECT_EQ(ActiveSet(m.program), "abcdefghijklmnopqrst");
 }
 
+// A letter typed as UTF-8 reaches the field as its code page 437 code (é is
+// 130, ß 225); control keys are not taken.
+TEST(RunMenu, CustomMessageTakesCodePage437LettersAndNoControlKey) {
+  Menu m;
+  m.Run("7" + std::string("13") + kEnter + "Caf\x82\x01\t\x1a\x7f\xe1" + kEnter + "Q");
+  EXPECT_EQ(ActiveSet(m.program), "Caf\x82\xe1");
+}
+
 TEST(RunMenu, CustomMessageIsReplacedAndStartsEmptyEachTime) {
   Menu m;
   m.Run("7" + std::string("13") + kEnter + "Hello" + kEnter +   // the message

@@ -163,8 +163,6 @@ PictureSettings SettingsOf(Program& p) {
   settings.save_width = p.settings.save_width;
   settings.palette = &p.palette;
   settings.set = &p.charset;
-  settings.escapes = &p.escapes;
-  settings.row_buffer = &p.row_buffer;
   settings.random = p.random;
   return settings;
 }
@@ -334,7 +332,8 @@ TEST(HostileMessages, ControlKeysTypedAtTheMenuNeverReachTheMessage) {
   WriteFile(dir.File("map.raw"), "0110\r\n");
   TestProgram t;
   // Key 7, set 13, then a message typed with control keys among the
-  // letters: Esc clears what came before it, the other codes are ignored.
+  // letters: Esc clears what came before it, the other control codes are
+  // ignored; 200 (a box corner, as a typed U+255A arrives) is a letter.
   std::string keys = "1\x1b" + dir.File("map.raw") + "\r" + "2\x1b" + dir.File("out.3d") + "\r";
   keys += "713\r";
   keys += "X\x1b";
@@ -346,14 +345,14 @@ TEST(HostileMessages, ControlKeysTypedAtTheMenuNeverReachTheMessage) {
   ASSERT_TRUE(t.program.quit);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.program.charset.chars),
                         static_cast<size_t>(t.program.charset.count)),
-            "ABCEF");
+            "ABC\xc8" "EF");
   EXPECT_EQ(t.keys.bells(), 0);
   const std::string file = ReadFile(dir.File("out.3d"));
   ViewedPicture picture = View(file);
   ASSERT_EQ(picture.error, "");
   ASSERT_EQ(picture.rows.size(), 1u);
   for (int x = 0; x < 79; ++x) {
-    EXPECT_NE(std::string("ABCEF").find(static_cast<char>(picture.rows[0][x].character)),
+    EXPECT_NE(std::string("ABC\xc8" "EF").find(static_cast<char>(picture.rows[0][x].character)),
               std::string::npos)
         << "column " << x;
   }

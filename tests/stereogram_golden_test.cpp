@@ -78,13 +78,14 @@ TEST(StereogramGolden, PicturesAreAsTheyHaveAlwaysBeen) {
       {3, 14, 12, 30, 25, false, 4500, "", 0, 0x66ca478fd10242b2ULL},
       {4, 7, 13, 64, 100, true, 2100, "Hello World", 0, 0x4c2737a979ad128aULL},
       {5, 12, 9, 80, 25, false, 300, "", 0, 0xebe6e8bd0bdd454aULL},
-      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0x7ccdc2bc0f9bb5c1ULL},
+      // A message's control bytes are left out: this one draws "[0m".
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 0, 0xd9f90ed6fe224b0cULL},
       {1, 1, 1, 79, 79, false, 3000, "", 55, 0x599f70fa5ef96c33ULL},
       {2, 4, 5, 80, 255, true, 2500, "", 56, 0x90a0c570fcc72605ULL},
       {3, 14, 12, 30, 25, false, 4500, "", 6, 0x1346ef897206e2cdULL},
       {4, 7, 13, 64, 100, true, 2100, "Hello World", 40, 0x9fb0c0c86dfd3401ULL},
       {5, 12, 9, 80, 25, false, 300, "", 56, 0xab82d1caa1127999ULL},
-      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 21, 0xd5ccad05ae88e437ULL},
+      {6, 2, 13, 45, 200, false, 5000, "\x1b[0m\r\n\a", 21, 0xbd60bd9c0a92f873ULL},
   };
   TempDir dir;
   for (const GoldenCase& c : cases) {

@@ -259,8 +259,9 @@ TEST(Stereogram, ACellNotMadeYetIsABlankInThePalettesFirstColour) {
     EXPECT_EQ(viewed.rows[0][13].colour, 15);
     EXPECT_EQ(ScreenCharAt(t.screen(), 14, 1), ' ');
     EXPECT_EQ(ScreenAttributeAt(t.screen(), 14, 1), 0x0F);
-    // The second row made every column, 75 included.
-    EXPECT_NE(t.program.row_buffer.characters[75], ' ');
+    // The second row made every column, 75 included: a row that did not
+    // start blank in the next run, in the same memory, would show it.
+    EXPECT_NE(viewed.rows[1][75].character, ' ');
   }
 }
 
@@ -558,15 +559,25 @@ TEST(Stereogram, HostileSeparationsStayInsideTheRow) {
     for (int x = 0; x < 79; ++x) EXPECT_EQ(row[x].character, ' ');
 }
 
-TEST(Stereogram, ControlBytesOfAMessageGoToTheFileAndShowAsGlyphs) {
-  TestProgram t({"in", "out", std::string("-c\x1b\a\b\r\nAB")});
-  Picture run = Generate(t, "\r\n");
-  EXPECT_NE(run.file.find(kEsc + "[37m\x1b"), std::string::npos);
-  EXPECT_EQ(ScreenCharAt(t.screen(), 1, 1), 27);
-  EXPECT_EQ(ScreenCharAt(t.screen(), 2, 1), 7);
-  EXPECT_EQ(ScreenCharAt(t.screen(), 3, 1), 8);
-  EXPECT_EQ(ScreenCharAt(t.screen(), 4, 1), 13);
-  EXPECT_EQ(ScreenRowText(t.screen(), 2), "");
+// A message reaching the generator with control bytes in it (the command
+// line refuses them before that, the menu never takes them) is made of its
+// other letters: no cell of the file or the screen holds a control byte.
+TEST(Stereogram, ControlBytesOfAMessageNeverReachACell) {
+  TestProgram t({"in", "out", std::string("-c\x1b\a\b\r\nA\x1a\x7f" "B")});
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.program.charset.chars), 2), "AB");
+  ASSERT_EQ(t.program.charset.count, 2);
+  Picture run = Generate(t, "0\r\n0\r\n");
+  ASSERT_EQ(run.result, kGenerateWritten);
+  ViewedPicture picture = View(run.file);
+  ASSERT_EQ(picture.error, "");
+  ASSERT_EQ(picture.rows.size(), 2u);
+  for (const auto& row : picture.rows) {
+    for (int x = 0; x < 79; ++x) EXPECT_TRUE(row[x].character == 'A' || row[x].character == 'B') << x;
+  }
+  for (int column = 1; column <= 79; ++column) {
+    const uint8_t code = ScreenCharAt(t.screen(), column, 1);
+    EXPECT_TRUE(code == 'A' || code == 'B') << column;
+  }
   EXPECT_EQ(t.keys.bells(), 0);
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "support/pc_colours.h"
 #include "viewer/vga_palette.h"
@@ -21,8 +23,8 @@ constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
 
 int WriteToStream(GifFileType* gif, const GifByteType* data, int size) {
-  auto& out = *static_cast<OutputStream*>(gif->UserData);
-  StreamWrite(out, reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+  auto& out = *static_cast<BufferedWriter*>(gif->UserData);
+  BufferedWrite(out, reinterpret_cast<const char*>(data), static_cast<size_t>(size));
   return size;
 }
 
@@ -67,19 +69,6 @@ bool PutImage(GifFileType* gif, const uint8_t* chars, const uint8_t* attrs, size
 
 }  // namespace
 
-void GifAddRow(GifCells& cells, const uint8_t* chars, const uint8_t* attrs, int width) {
-  if (cells.still.rows >= kGifMaxRows) {
-    ++cells.still.rows;  // counted, not kept
-    return;
-  }
-  PngAddRow(cells.still, chars, attrs, width);
-}
-
-void GifAddFrame(GifCells& cells, const Frame& frame, int width) {
-  if (cells.frame_count++ == 0) cells.width = width;
-  if (cells.frames.size() < kGifMaxFrames) cells.frames.push_back(frame);
-}
-
 int GifFrameDelay(uint64_t index, int fps) {
   // Hundredths from the start to the frame's end, less those to its start.
   auto at = [fps](uint64_t frame) { return (frame * 100 + static_cast<uint64_t>(fps) / 2) / fps; };
@@ -87,36 +76,18 @@ int GifFrameDelay(uint64_t index, int fps) {
   return delay < 2 ? 2 : delay;
 }
 
-bool GifEncode(const GifCells& cells, int fps, OutputStream& out, std::string* error) {
-  const bool still = cells.frame_count <= 1;
-  if (still) {
-    if (cells.still.rows > kGifMaxRows) {
-      *error = "the picture has " + std::to_string(cells.still.rows) + " rows, a GIF at most " +
-               std::to_string(kGifMaxRows);
-      return false;
-    }
-    if (cells.still.rows == 0) {
-      *error = "the picture has no rows";
-      return false;
-    }
-  } else if (cells.frame_count > kGifMaxFrames) {
-    *error = "the ANSImation has " + std::to_string(cells.frame_count) + " frames, a GIF at most " +
-             std::to_string(kGifMaxFrames);
-    return false;
-  }
-  int columns = still ? cells.still.columns : cells.width;
-  int rows = 1;
-  if (still) {
-    rows = static_cast<int>(cells.still.rows);
-  } else {
-    for (const Frame& f : cells.frames) rows = std::max(rows, f.rows);
-  }
+namespace {
 
+// A GIF file of `columns` by `rows` cells in the VGA colours, ready for its
+// images; closed when it goes.
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+GifFile OpenGif(BufferedWriter& out, int columns, int rows, std::string* error) {
   int code = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, WriteToStream, &code));
+  GifFile gif(EGifOpen(&out, WriteToStream, &code));
   if (!gif) {
     *error = GifReason(code);
-    return false;
+    return nullptr;
   }
   GifColorType colours[16];
   for (int i = 0; i < 16; ++i) {
@@ -127,53 +98,83 @@ bool GifEncode(const GifCells& cells, int fps, OutputStream& out, std::string* e
   std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(16, colours), GifFreeMapObject);
   if (!map) {
     *error = "out of memory for the colour table";
-    return false;
+    return nullptr;
   }
   EGifSetGifVersion(gif.get(), true);
   if (EGifPutScreenDesc(gif.get(), columns * kCellWidth, rows * kCellHeight, 8, 0, map.get()) == GIF_ERROR) {
     *error = GifReason(gif->Error);
-    return false;
+    return nullptr;
   }
-  std::vector<GifPixelType> line(static_cast<size_t>(columns) * kCellWidth);
-  if (still) {
-    // The cells are kept as character and attribute pairs.
-    std::vector<uint8_t> chars, attrs;
-    chars.reserve(cells.still.pairs.size() / 2);
-    attrs.reserve(cells.still.pairs.size() / 2);
-    for (size_t i = 0; i + 1 < cells.still.pairs.size(); i += 2) {
-      chars.push_back(cells.still.pairs[i]);
-      attrs.push_back(cells.still.pairs[i + 1]);
-    }
-    if (!PutImage(gif.get(), chars.data(), attrs.data(), static_cast<size_t>(columns), columns, rows, line,
-                  error))
-      return false;
-  } else {
-    // Loop for ever: the application extension NETSCAPE2.0, a loop count of 0.
-    static const GifByteType kNetscape[] = "NETSCAPE2.0";
-    static const GifByteType kLoop[] = {1, 0, 0};
-    if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif.get(), 11, kNetscape) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif.get(), 3, kLoop) == GIF_ERROR || EGifPutExtensionTrailer(gif.get()) == GIF_ERROR) {
-      *error = GifReason(gif->Error);
-      return false;
-    }
-    for (size_t index = 0; index < cells.frames.size(); ++index) {
-      GraphicsControlBlock control{DISPOSE_DO_NOT, false, GifFrameDelay(index, fps), NO_TRANSPARENT_COLOR};
-      GifByteType extension[4];
-      EGifGCBToExtension(&control, extension);
-      if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) {
-        *error = GifReason(gif->Error);
-        return false;
-      }
-      const Frame& f = cells.frames[index];
-      if (!PutImage(gif.get(), &f.chars[0][0], &f.attrs[0][0], kScreenColumns, columns, rows, line, error))
-        return false;
-    }
-  }
-  int close_code = 0;
-  if (EGifCloseFile(gif.release(), &close_code) == GIF_ERROR) {
-    *error = GifReason(close_code);
+  return gif;
+}
+
+bool CloseGif(GifFile gif, std::string* error) {
+  int code = 0;
+  if (EGifCloseFile(gif.release(), &code) == GIF_ERROR) {
+    *error = GifReason(code);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool GifEncodeStill(const PngCells& cells, BufferedWriter& out, std::string* error) {
+  if (cells.rows > kGifMaxRows) {
+    *error = "the picture has " + std::to_string(cells.rows) + " rows, a GIF at most " + std::to_string(kGifMaxRows);
+    return false;
+  }
+  if (cells.rows == 0) {
+    *error = "the picture has no rows";
+    return false;
+  }
+  const int columns = cells.columns, rows = static_cast<int>(cells.rows);
+  GifFile gif = OpenGif(out, columns, rows, error);
+  if (!gif) return false;
+  // The cells are kept as character and attribute pairs.
+  std::vector<uint8_t> chars, attrs;
+  chars.reserve(cells.pairs.size() / 2);
+  attrs.reserve(cells.pairs.size() / 2);
+  for (size_t i = 0; i + 1 < cells.pairs.size(); i += 2) {
+    chars.push_back(cells.pairs[i]);
+    attrs.push_back(cells.pairs[i + 1]);
+  }
+  std::vector<GifPixelType> line(static_cast<size_t>(columns) * kCellWidth);
+  if (!PutImage(gif.get(), chars.data(), attrs.data(), static_cast<size_t>(columns), columns, rows, line, error))
+    return false;
+  return CloseGif(std::move(gif), error);
+}
+
+bool GifEncodeFrames(const FrameStore& frames, int width, int fps, BufferedWriter& out, std::string* error) {
+  if (frames.count > kMaxFrames) {
+    *error = FramesTooMany(frames, "a GIF");
+    return false;
+  }
+  const int columns = std::clamp(width, 1, kScreenColumns);
+  const int rows = std::max(frames.rows, 1);
+  GifFile gif = OpenGif(out, columns, rows, error);
+  if (!gif) return false;
+  // Loop for ever: the application extension NETSCAPE2.0, a loop count of 0.
+  static const GifByteType kNetscape[] = "NETSCAPE2.0";
+  static const GifByteType kLoop[] = {1, 0, 0};
+  if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+      EGifPutExtensionBlock(gif.get(), 11, kNetscape) == GIF_ERROR ||
+      EGifPutExtensionBlock(gif.get(), 3, kLoop) == GIF_ERROR || EGifPutExtensionTrailer(gif.get()) == GIF_ERROR) {
+    *error = GifReason(gif->Error);
+    return false;
+  }
+  std::vector<GifPixelType> line(static_cast<size_t>(columns) * kCellWidth);
+  for (size_t index = 0; index < frames.kept.size(); ++index) {
+    GraphicsControlBlock control{DISPOSE_DO_NOT, false, GifFrameDelay(index, fps), NO_TRANSPARENT_COLOR};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) {
+      *error = GifReason(gif->Error);
+      return false;
+    }
+    const Frame& f = frames.kept[index];
+    if (!PutImage(gif.get(), &f.chars[0][0], &f.attrs[0][0], kScreenColumns, columns, rows, line, error))
+      return false;
+  }
+  return CloseGif(std::move(gif), error);
 }

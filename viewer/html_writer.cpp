@@ -41,16 +41,16 @@ const char* HtmlGlyph(uint8_t code) {
   }
 }
 
-void OpenSpan(OutputStream& out, uint8_t attribute) {
+void OpenSpan(BufferedWriter& out, uint8_t attribute) {
   char text[40];
   int n = std::snprintf(text, sizeof(text), "<span class=\"f%d b%d%s\">", AttributeForeground(attribute),
                         AttributeBackground(attribute), AttributeBlinks(attribute) ? " k" : "");
-  StreamWrite(out, text, static_cast<size_t>(n));
+  BufferedWrite(out, text, static_cast<size_t>(n));
 }
 
 }  // namespace
 
-void HtmlBegin(OutputStream& out, const std::string& title) {
+void HtmlBegin(BufferedWriter& out, const std::string& title) {
   std::string page =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
       Escaped(title) +
@@ -70,29 +70,29 @@ void HtmlBegin(OutputStream& out, const std::string& title) {
     page += ".b" + std::to_string(i) + " { background: " + CssColour(i) + "; }\n";
   }
   page += "</style>\n</head>\n<body>\n<pre class=\"picture\">";
-  StreamWrite(out, page);
+  BufferedWrite(out, page);
 }
 
-void HtmlWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
-  StreamWrite(out, "<span>", 6);
+void HtmlWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  BufferedWrite(out, "<span>", 6);
   int x = 0;
   while (x < width) {
     uint8_t attribute = attrs[x];
     OpenSpan(out, attribute);
     for (; x < width && attrs[x] == attribute; ++x) {
       const char* glyph = HtmlGlyph(chars[x]);
-      StreamWrite(out, glyph, std::strlen(glyph));
+      BufferedWrite(out, glyph, std::strlen(glyph));
     }
-    StreamWrite(out, "</span>", 7);
+    BufferedWrite(out, "</span>", 7);
   }
   // The line end stays inside the row, where it ends the row's one line.
-  StreamWrite(out, "\n</span>", 8);
+  BufferedWrite(out, "\n</span>", 8);
 }
 
-void HtmlEnd(OutputStream& out) { StreamWrite(out, "</pre>\n</body>\n</html>\n", 23); }
+void HtmlEnd(BufferedWriter& out) { BufferedWrite(out, "</pre>\n</body>\n</html>\n", 23); }
 
-void HtmlBeginFrames(OutputStream& out) {
-  StreamWrite(out,
+void HtmlBeginFrames(BufferedWriter& out) {
+  BufferedWrite(out,
               "</pre>\n"
               "<style>\n"
               "pre.picture { display: none; }\n"
@@ -100,13 +100,13 @@ void HtmlBeginFrames(OutputStream& out) {
               "</style>\n");
 }
 
-void HtmlWriteFrame(OutputStream& out, const Frame& frame, int width, bool first) {
-  StreamWrite(out, first ? "<pre class=\"picture frame shown\">" : "<pre class=\"picture frame\">");
+void HtmlWriteFrame(BufferedWriter& out, const Frame& frame, int width, bool first) {
+  BufferedWrite(out, first ? "<pre class=\"picture frame shown\">" : "<pre class=\"picture frame\">");
   for (int row = 0; row < frame.rows; ++row) HtmlWriteRow(out, frame.chars[row], frame.attrs[row], width);
-  StreamWrite(out, "</pre>\n");
+  BufferedWrite(out, "</pre>\n");
 }
 
-void HtmlEndFrames(OutputStream& out, int fps, int rows) {
+void HtmlEndFrames(BufferedWriter& out, int fps, int rows) {
   std::string end = "<style>\npre.frame { min-height: " + std::to_string(rows * 16) +
                     "px; }\n</style>\n"
                     "<script>\n"
@@ -125,5 +125,5 @@ void HtmlEndFrames(OutputStream& out, int fps, int rows) {
                     "})();\n"
                     "</script>\n"
                     "</body>\n</html>\n";
-  StreamWrite(out, end);
+  BufferedWrite(out, end);
 }

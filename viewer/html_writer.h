@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <string>
 
-#include "viewer/output_file.h"
-#include "viewer/replay.h"
+#include "support/buffered_writer.h"
+#include "viewer/frames.h"
 
 // The page up to the first row; `title` (UTF-8) names the page.
-void HtmlBegin(OutputStream& out, const std::string& title);
+void HtmlBegin(BufferedWriter& out, const std::string& title);
 
-void HtmlWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width);
+void HtmlWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);
 
 // The end of the page.
-void HtmlEnd(OutputStream& out);
+void HtmlEnd(BufferedWriter& out);
 
 // The page of an ANSImation plays its frames: after HtmlBegin and the rows
 // of the still picture (which the page hides), HtmlBeginFrames, each frame
@@ -25,7 +25,7 @@ void HtmlEnd(OutputStream& out);
 // HtmlEndFrames, whose small script shows the next frame `fps` times a
 // second, from the first again after the last. Without scripts the page
 // shows the first frame.
-void HtmlBeginFrames(OutputStream& out);
-void HtmlWriteFrame(OutputStream& out, const Frame& frame, int width, bool first);
+void HtmlBeginFrames(BufferedWriter& out);
+void HtmlWriteFrame(BufferedWriter& out, const Frame& frame, int width, bool first);
 // `rows`: the most rows a frame holds, so that the page keeps its height.
-void HtmlEndFrames(OutputStream& out, int fps, int rows);
+void HtmlEndFrames(BufferedWriter& out, int fps, int rows);

@@ -1,42 +1,23 @@
-// Where the viewer's outputs go: a buffered stream on a file descriptor that
-// keeps the first write error, and output files that replace their target
-// only once complete (support/replacing_file.h), so that a failed run never
-// leaves a half-written file in the target's place.
+// Where the viewer's outputs go: each a buffered writer on a file
+// descriptor that keeps the first write error (support/buffered_writer.h),
+// and output files that replace their target only once complete
+// (support/replacing_file.h), so that a failed run never leaves a
+// half-written file in the target's place.
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
+#include "support/buffered_writer.h"
 #include "support/replacing_file.h"
 
-struct OutputStream {
-  int fd;
-  std::vector<char> buffer;
-  size_t used;
-  int error;  // errno of the first failed write, 0 while none failed
-};
-
-// A stream on `fd` with a buffer of `capacity` bytes.
-void StreamOpen(OutputStream& stream, int fd, size_t capacity = 1 << 20);
-
-// Room for `size` more bytes at the end of the buffer (flushing first when
-// needed; `size` must not exceed the capacity). Write there, then advance
-// `used`.
-char* StreamReserve(OutputStream& stream, size_t size);
-
-void StreamWrite(OutputStream& stream, const char* data, size_t size);
-inline void StreamWrite(OutputStream& stream, const std::string& text) {
-  StreamWrite(stream, text.data(), text.size());
-}
-
-// Writes out the buffer. False (with `error` set) when a write failed.
-bool StreamFlush(OutputStream& stream);
+// What the viewer's writers buffer before a write: a megabyte.
+constexpr size_t kOutputBuffer = size_t{1} << 20;
 
 struct OutputFile {
   std::string name;  // as given, for messages
   ReplacingFile file;
-  OutputStream stream;
+  BufferedWriter stream;
 };
 
 // Opens `target` for its new content. "-" is the standard output. A target

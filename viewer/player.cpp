@@ -18,7 +18,8 @@
 #include <string>
 
 #include "support/shutdown.h"
-#include "viewer/output_file.h"
+#include "support/buffered_writer.h"
+#include "viewer/frames.h"
 #include "viewer/replay.h"
 #include "viewer/text_writer.h"
 
@@ -64,7 +65,7 @@ struct Player {
   int width = 80;
   Frame shown;     // what the terminal shows
   bool has_shown = false;
-  OutputStream out;  // a frame's bytes, written in one go
+  BufferedWriter out;  // a frame's bytes, written in one go, never flushed
 };
 
 void End(Player& p, Ending ending, int signal = 0) {
@@ -134,7 +135,7 @@ timespec Timeout(int64_t nanoseconds) {
 
 // Writes all of `data`, waiting for room as long as it takes, unless the
 // play ends meanwhile, or, with `limit` (a time, not -1), until then.
-bool WriteAll(Player& p, const char* data, size_t size, int64_t limit) {
+bool SendAll(Player& p, const char* data, size_t size, int64_t limit) {
   while (size > 0) {
     ssize_t n = ::write(p.fd, data, size);
     if (n > 0) {
@@ -180,7 +181,7 @@ void Enter(Player& p) {
   p.redraw = true;
   p.retake = false;
   ReadSize(p);
-  WriteAll(p, kEnter, sizeof(kEnter) - 1, -1);
+  SendAll(p, kEnter, sizeof(kEnter) - 1, -1);
 }
 
 // The terminal as it was found. A terminal that takes nothing within the
@@ -188,7 +189,7 @@ void Enter(Player& p) {
 void GiveBack(Player& p) {
   if (!p.taken) return;
   std::string leave = p.cut ? std::string("\x18") + kLeave : std::string(kLeave);
-  WriteAll(p, leave.data(), leave.size(), Now() + kRestoreTime);
+  SendAll(p, leave.data(), leave.size(), Now() + kRestoreTime);
   ::tcsetattr(p.fd, TCSANOW, &p.saved);
   p.taken = false;
   p.cut = false;
@@ -208,17 +209,17 @@ void Suspend(Player& p) {
   Enter(p);
 }
 
-void Append(OutputStream& out, const char* text) { StreamWrite(out, text, std::strlen(text)); }
+void Append(BufferedWriter& out, const char* text) { BufferedWrite(out, text, std::strlen(text)); }
 
 // Draws a frame: the rows that differ from what the terminal shows (all of
 // them after a clear), as far as the terminal reaches.
 void Draw(Player& p, const Frame& frame) {
-  OutputStream& out = p.out;
-  out.used = 0;
+  BufferedWriter& out = p.out;
+  out.length = 0;
   Append(out, "\x1b[?2026h");
   const bool cleared = p.redraw;
   if (cleared) Append(out, "\x1b[0m\x1b[2J");
-  const size_t empty = out.used;
+  const size_t empty = out.length;
   const int rows = std::min(kScreenRows, p.rows);
   const int columns = std::min(p.width, p.columns);
   for (int row = 0; row < rows; ++row) {
@@ -227,15 +228,15 @@ void Draw(Player& p, const Frame& frame) {
       continue;
     char move[16];
     int n = std::snprintf(move, sizeof(move), "\x1b[%d;1H", row + 1);
-    StreamWrite(out, move, static_cast<size_t>(n));
+    BufferedWrite(out, move, static_cast<size_t>(n));
     TextWriteCells(out, frame.chars[row], frame.attrs[row], columns);
   }
   p.redraw = false;
   p.shown = frame;
   p.has_shown = true;
-  if (!cleared && out.used == empty) return;  // nothing changed
+  if (!cleared && out.length == empty) return;  // nothing changed
   Append(out, "\x1b[?2026l");
-  if (!WriteAll(p, out.buffer.data(), out.used, -1)) p.cut = true;
+  if (!SendAll(p, out.buffer, out.length, -1)) p.cut = true;
 }
 
 // Waits until `deadline` (-1: until the play ends), attending to the
@@ -405,8 +406,9 @@ int Play(const uint8_t* data, size_t size, int width, const PlayOptions& options
     ::close(p.fd);
     return 1;
   }
-  // The largest frame: 25 rows of 80 cells in full colour, and the moves.
-  StreamOpen(p.out, -1, 1 << 16);
+  // The largest frame, 25 rows of 80 cells in full colour and the moves,
+  // fits the buffer, which is written out by SendAll, never flushed.
+  BufferedOpen(p.out, -1, 1 << 16);
 
   Enter(p);
   if (options.baud > 0) {

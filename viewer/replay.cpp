@@ -4,7 +4,6 @@
 #include "viewer/replay.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "support/pc_colours.h"
 
@@ -23,7 +22,6 @@ void LineFeed(Replay& r, const RowSink& sink) {
     return;
   }
   sink.row(sink.context, ScreenRowChars(s, 1), ScreenRowAttrs(s, 1), r.width);
-  ++r.rows_handed_on;
   ScreenScroll(s);
   if (r.lowest > 0) --r.lowest;
 }
@@ -37,6 +35,7 @@ inline void PutGlyph(Replay& r, uint8_t code, const RowSink& sink) {
   s.attrs[index][s.column - 1] = s.attribute;
   r.drawn = true;
   if (s.row > r.lowest) r.lowest = s.row;
+  if (s.column > r.widest) r.widest = s.column;
   if (s.column < r.width) {
     ++s.column;
   } else {
@@ -226,7 +225,7 @@ void ReplayStart(Replay& r, int width) {
   ScreenReset(r.screen);
   r.width = width >= 1 && width <= kScreenColumns ? width : kScreenColumns;
   r.lowest = 0;
-  r.rows_handed_on = 0;
+  r.widest = 0;
   r.frames = 0;
   r.drawn = false;
   r.frame_ended = false;
@@ -290,20 +289,10 @@ size_t ReplayFeedFrame(Replay& r, const uint8_t* data, size_t size, const RowSin
   return Feed(r, data, size, sink, true);
 }
 
-uint64_t ReplayFinish(Replay& r, const RowSink& sink) {
+void ReplayFinish(Replay& r, const RowSink& sink) {
   if (r.frames == 0) r.drawn = true;  // a picture is at least one frame, blank or not
   EndFrame(r, sink);
   for (int row = 1; row <= r.lowest; ++row)
     sink.row(sink.context, ScreenRowChars(r.screen, row), ScreenRowAttrs(r.screen, row), r.width);
-  r.rows_handed_on += static_cast<uint64_t>(r.lowest);
   r.lowest = 0;
-  return r.rows_handed_on;
-}
-
-void FrameCopy(Frame& frame, const Screen& screen, int rows) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    std::memcpy(frame.chars[row - 1], ScreenRowChars(screen, row), kScreenColumns);
-    std::memcpy(frame.attrs[row - 1], ScreenRowAttrs(screen, row), kScreenColumns);
-  }
-  frame.rows = rows;
 }

@@ -51,7 +51,7 @@ struct Replay {
   Screen screen;
   int width;       // columns of the picture, 1..80: the cursor wraps after it
   int lowest;      // lowest screen row (1..25) holding a glyph, 0 when none
-  uint64_t rows_handed_on;
+  int widest;      // the most columns a glyph was drawn in on any row, 0 when none
   uint64_t frames;   // frames ended so far
   bool drawn;        // a glyph was drawn since the last frame ended
   bool frame_ended;  // a frame ended in the last ReplayFeedFrame
@@ -80,16 +80,6 @@ size_t ReplayFeedFrame(Replay& replay, const uint8_t* data, size_t size, const R
 
 // Ends the last frame (the only one of a still picture, blank or not) when
 // a glyph was drawn since the one before, then hands on the rows still on
-// the screen, down to the lowest one that holds a glyph. Returns the number
-// of rows of the whole picture; `frames` then counts the frames.
-uint64_t ReplayFinish(Replay& replay, const RowSink& sink);
-
-// One frame as it was shown: the screen's rows 1..25 in order.
-struct Frame {
-  uint8_t chars[kScreenRows][kScreenColumns];
-  uint8_t attrs[kScreenRows][kScreenColumns];
-  int rows;  // the lowest row holding a glyph, 0 when none
-};
-
-// Copies the frame a RowSink's `frame` was given.
-void FrameCopy(Frame& frame, const Screen& screen, int rows);
+// the screen, down to the lowest one that holds a glyph. `frames` then
+// counts the frames.
+void ReplayFinish(Replay& replay, const RowSink& sink);

@@ -91,12 +91,12 @@ char* PutChangedColours(char* p, uint8_t from, uint8_t to) {
 
 }  // namespace
 
-void TextWriteCells(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+void TextWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
   if (width <= 0) return;
   const Glyph* glyphs = Glyphs().glyphs;
   // Per cell at most a full colour change (13 bytes) and a glyph (4).
   size_t most = static_cast<size_t>(width) * 17 + 16;
-  char* start = StreamReserve(out, most);
+  char* start = BufferedReserve(out, most);
   char* p = start;
   uint8_t current = attrs[0];
   p = PutFullColours(p, current);
@@ -112,11 +112,10 @@ void TextWriteCells(OutputStream& out, const uint8_t* chars, const uint8_t* attr
   }
   std::memcpy(p, "\x1b[0m", 4);
   p += 4;
-  out.used += static_cast<size_t>(p - start);
+  BufferedCommit(out, static_cast<size_t>(p - start));
 }
 
-void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
   TextWriteCells(out, chars, attrs, width);
-  *StreamReserve(out, 1) = '\n';
-  ++out.used;
+  BufferedWrite(out, "\n", 1);
 }

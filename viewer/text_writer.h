@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "viewer/output_file.h"
+#include "support/buffered_writer.h"
 
 // Appends the cells of one row, `width` of them, from their colours in full
 // to the ESC[0m after them, without a line end; nothing for a `width` of 0.
-void TextWriteCells(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width);
+void TextWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);
 
 // Appends one row of `width` cells and its line end to the stream.
-void TextWriteRow(OutputStream& out, const uint8_t* chars, const uint8_t* attrs, int width);
+void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);

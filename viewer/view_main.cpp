@@ -3,11 +3,13 @@
 // differently, as a PNG, a GIF or as a web page; an ANSImation's frames
 // play in the terminal, in the GIF and on the page.
 //
-//   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--gif OUT.gif] [--fps N]
+//   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]
+//              [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]
 //   zemta-view --play FILE [--fps N | --baud N]
 //   zemta-view -h|--help, zemta-view --version
 //
 // Without an output the picture goes to the standard output as UTF-8 text.
+// With --reveal the outputs show the depth the stereogram hides instead.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,14 +26,18 @@
 #include "support/endings.h"
 #include "support/file_identity.h"
 #include "support/text.h"
+#include "viewer/frames.h"
 #include "viewer/gif_writer.h"
 #include "viewer/html_writer.h"
+#include "viewer/line_ends.h"
 #include "viewer/output_file.h"
+#include "viewer/page_rows.h"
 #include "viewer/player.h"
 #include "viewer/png_writer.h"
 #include "viewer/replay.h"
-#include "sauce/sauce.h"
+#include "viewer/reveal.h"
 #include "viewer/text_writer.h"
+#include "viewer/view_input.h"
 
 #ifndef ZEMTA_VERSION
 #error "the build defines ZEMTA_VERSION from the project's version"
@@ -40,7 +46,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--gif OUT.gif] [--fps N]\n"
+    "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n"
+    "                  [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]\n"
     "       zemta-view --play FILE [--fps N | --baud N]\n";
 
 const char kHelp[] =
@@ -55,17 +62,26 @@ const char kHelp[] =
     "                   looping, a still picture shown\n"
     "  --fps N          frames a second of --play, --gif and --html: 1 to 60, default 10\n"
     "  --baud N         --play at a modem's speed: the file's bytes at N/10 a second\n"
+    "  --full           the PNG, the GIF and the page 80 columns wide, not the picture's\n"
+    "                   (the SAUCE record's width, else the widest row drawn)\n"
+    "  --reveal[=shade] the depth a text stereogram hides, instead of the picture:\n"
+    "                   shaded, nearer brighter (zemta's pictures, aa3d's text)\n"
+    "  --reveal=map     the depth as a map of digits 0..9 that zemta reads, on the\n"
+    "                   standard output or in --text OUT; --png and --html shade it\n"
+    "  --cross-eyed     the reveal of a cross-eyed picture (the pattern widens\n"
+    "                   where the surface rises); wall-eyed otherwise\n"
     "  -h, --help       this help;  --version  the version\n"
     "Options may come before or after FILE; a value is joined to its option\n"
     "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"
     "replaced only once it is complete.\n"
     "Exit status: 0 shown or written; 2 an unknown option or a missing value; 1 any\n"
-    "other mistake: no FILE or two, a file that cannot be read or written.\n";
+    "other mistake: no FILE or two, a file that cannot be read or written, a reveal\n"
+    "of a picture that repeats no pattern.\n";
 
 // The exit status of an unknown option or a missing value.
 constexpr int kBadOption = 2;
 
-enum : int { kVersion = 256, kPng, kHtml, kText, kGif, kPlay, kFps, kBaud };
+enum : int { kVersion = 256, kPng, kHtml, kText, kFull, kReveal, kCrossEyed, kGif, kPlay, kFps, kBaud };
 
 constexpr int kDefaultFps = 10;
 
@@ -75,6 +91,9 @@ constexpr option kLongOptions[] = {
     {"png", required_argument, nullptr, kPng},
     {"html", required_argument, nullptr, kHtml},
     {"text", required_argument, nullptr, kText},
+    {"full", no_argument, nullptr, kFull},
+    {"reveal", optional_argument, nullptr, kReveal},
+    {"cross-eyed", no_argument, nullptr, kCrossEyed},
     {"gif", required_argument, nullptr, kGif},
     {"play", no_argument, nullptr, kPlay},
     {"fps", required_argument, nullptr, kFps},
@@ -82,12 +101,18 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// What the outputs show: the picture, or the depth it hides.
+enum class Show { kPicture, kShadedDepth, kDepthMap };
+
 struct Arguments {
   std::string input;
   std::string png, html, text, gif;  // empty when not asked for
+  bool full = false;                 // the PNG, the GIF and the page 80 columns wide
   bool play = false;
   int fps = 0;    // 0 when not given
   long baud = 0;  // 0 when not given
+  Show show = Show::kPicture;
+  bool cross_eyed = false;
   bool help = false;
   bool version = false;
 };
@@ -123,27 +148,48 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
   }
   if (!read) return kBadOption;
   for (const CommandItem& item : items) {
-    std::string* target = item.code == kPng    ? &a->png
-                          : item.code == kHtml ? &a->html
-                          : item.code == kText ? &a->text
-                          : item.code == kGif  ? &a->gif
-                                               : nullptr;
+    if (item.code == kFull || item.code == kCrossEyed) {
+      (item.code == kFull ? a->full : a->cross_eyed) = true;
+      continue;
+    }
+    if (item.code == kReveal) {
+      if (item.value.empty() || item.value == "shade") {
+        a->show = Show::kShadedDepth;
+      } else if (item.value == "map") {
+        a->show = Show::kDepthMap;
+      } else {
+        *error = "--reveal=" + item.value + ": the reveal is shade or map";
+        return 1;
+      }
+      continue;
+    }
     long number = 0;
     if (item.code == kPlay) {
       a->play = true;
-    } else if (item.code == kFps) {
+      continue;
+    }
+    if (item.code == kFps) {
       if (!ReadWholeNumber(item.value, kPlayMinFps, kPlayMaxFps, &number)) {
         *error = "--fps " + item.value + ": not a whole number from 1 to 60";
         return 1;
       }
       a->fps = static_cast<int>(number);
-    } else if (item.code == kBaud) {
+      continue;
+    }
+    if (item.code == kBaud) {
       if (!ReadWholeNumber(item.value, 1, kPlayMaxBaud, &number)) {
         *error = "--baud " + item.value + ": not a whole number from 1 to " + std::to_string(kPlayMaxBaud);
         return 1;
       }
       a->baud = number;
-    } else if (target) {
+      continue;
+    }
+    std::string* target = item.code == kPng    ? &a->png
+                          : item.code == kHtml ? &a->html
+                          : item.code == kText ? &a->text
+                          : item.code == kGif  ? &a->gif
+                                               : nullptr;
+    if (target) {
       if (item.value.empty()) {
         *error = "an empty output name";
         return 1;
@@ -160,9 +206,17 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
     *error = "no FILE";
     return 1;
   }
+  if (a->cross_eyed && a->show == Show::kPicture) {
+    *error = "--cross-eyed tells how to read a reveal: give --reveal too";
+    return 1;
+  }
   const bool outputs = !a->png.empty() || !a->html.empty() || !a->text.empty() || !a->gif.empty();
   if (a->play && outputs) {
     *error = "--play shows FILE in the terminal and writes no output";
+    return 1;
+  }
+  if (a->play && a->show != Show::kPicture) {
+    *error = "--play shows the picture itself, not a reveal";
     return 1;
   }
   if (a->baud != 0 && !a->play) {
@@ -188,96 +242,66 @@ int Answer(const std::string& text) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
-// Where the rows and frames of the replay go.
+// Where the rows of the replay go: the text at once, the page, the PNG and
+// the GIF at the picture's width; the frames of an ANSImation are kept for
+// the page and the GIF, which show them instead once there are two.
 struct Outputs {
-  OutputStream* text;
-  OutputStream* html;
+  BufferedWriter* text;
+  BufferedWriter* html;
   PngCells* png;
-  GifCells* gif;
-  // The page holds the still picture's rows until the second frame ends;
-  // then it plays the frames, the first of them kept till then.
-  uint64_t frames = 0;
-  Frame first{};
-  int most_rows = 0;
+  PngCells* gif;  // a still picture's rows for its GIF
+  PageRows page;
+  FrameStore* frames;
 };
+
+void TakePageRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+  Outputs& o = *static_cast<Outputs*>(context);
+  if (o.html && (!o.frames || o.frames->count < 2)) HtmlWriteRow(*o.html, chars, attrs, width);
+  if (o.png) PngAddRow(*o.png, chars, attrs, width);
+  if (o.gif) {
+    // Past the most a GIF holds the rows are counted, not kept.
+    if (o.gif->rows < kGifMaxRows) {
+      PngAddRow(*o.gif, chars, attrs, width);
+    } else {
+      ++o.gif->rows;
+    }
+  }
+}
 
 void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
   Outputs& o = *static_cast<Outputs*>(context);
   if (o.text) TextWriteRow(*o.text, chars, attrs, width);
-  if (o.html && o.frames < 2) HtmlWriteRow(*o.html, chars, attrs, width);
-  if (o.png) PngAddRow(*o.png, chars, attrs, width);
-  if (o.gif) GifAddRow(*o.gif, chars, attrs, width);
+  if (o.html || o.png || o.gif) PageTakeRow(&o.page, chars, attrs, width);
 }
 
-void TakeFrame(void* context, const Screen& screen, int width, int rows) {
+void TakeFrame(void* context, const Screen& screen, int, int rows) {
   Outputs& o = *static_cast<Outputs*>(context);
-  if (!o.html && !o.gif) return;
-  Frame frame;
-  FrameCopy(frame, screen, rows);
-  ++o.frames;
-  o.most_rows = std::max(o.most_rows, rows);
-  if (o.gif) GifAddFrame(*o.gif, frame, width);
-  if (!o.html) return;
-  if (o.frames == 1) {
-    o.first = frame;
-    return;
-  }
-  if (o.frames == 2) {
-    HtmlBeginFrames(*o.html);
-    HtmlWriteFrame(*o.html, o.first, width, true);
-  }
-  HtmlWriteFrame(*o.html, frame, width, false);
+  if (o.frames) FrameKeep(*o.frames, screen, rows);
 }
 
-// Reads the picture whole for --play: at most `limit` bytes, and no more
-// than `size` (the picture's end before a SAUCE record). False with the
+// Reads the picture whole for --play, at most kPlayMaxBytes. False with the
 // reason when it cannot.
-bool ReadWhole(int fd, uint64_t size, std::vector<uint8_t>* bytes, std::string* error) {
+bool ReadWhole(ViewInput& input, std::vector<uint8_t>* bytes, std::string* error) {
   std::vector<uint8_t> buffer(1 << 16);
-  while (bytes->size() < size) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(size - bytes->size(), buffer.size()));
-    ssize_t n = ::read(fd, buffer.data(), want);
-    if (n < 0 && errno == EINTR) continue;
+  for (;;) {
+    ssize_t n = ViewInputRead(input, buffer.data(), buffer.size());
     if (n < 0) {
       *error = std::strerror(errno);
       return false;
     }
-    if (n == 0) break;
+    if (n == 0) return true;
     if (bytes->size() + static_cast<size_t>(n) > kPlayMaxBytes) {
       *error = "more than " + std::to_string(kPlayMaxBytes >> 20) + " MiB, too large to play";
       return false;
     }
     bytes->insert(bytes->end(), buffer.data(), buffer.data() + n);
   }
-  return true;
 }
 
 // The name without its directories.
 std::string BaseName(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Reads the SAUCE record at the end of a regular file: the picture's width
-// (0 when none is given), its title and where the picture ends.
-void ReadSauce(int fd, uint64_t file_size, int* columns, std::string* title, uint64_t* content_size) {
-  // The record, a comment block of up to 255 lines and the 26 before them.
-  size_t most = kSauceRecordSize + 5 + 64 * 255 + 1;
-  size_t tail_size = static_cast<size_t>(std::min<uint64_t>(file_size, most));
-  std::vector<uint8_t> tail(tail_size);
-  size_t done = 0;
-  while (done < tail_size) {
-    ssize_t n = ::pread(fd, tail.data() + done, tail_size - done,
-                        static_cast<off_t>(file_size - tail_size + done));
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-  SauceRecord record;
-  uint64_t end;
-  if (!SauceRead(tail.data(), tail_size, file_size, &record, &end)) return;
-  *columns = SauceColumns(record);
-  *title = record.title;
-  *content_size = end;
 }
 
 }  // namespace
@@ -309,30 +333,11 @@ int main(int argc, char** argv) {
     Fail(args.input + ": " + std::strerror(EISDIR));
     return 1;
   }
-  uint64_t content_size = UINT64_MAX;
-  int columns = 0;
-  std::string title = BaseName(args.input);
-  if (S_ISREG(info.st_mode)) {
-    std::string sauce_title;
-    ReadSauce(in, static_cast<uint64_t>(info.st_size), &columns, &sauce_title, &content_size);
-    if (!sauce_title.empty()) title = Cp437ToUtf8(sauce_title);
-  }
-
-  if (args.play) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWhole(in, content_size, &bytes, &error)) {
-      Fail(args.input + ": " + error);
-      return 1;
-    }
-    if (in != 0) ::close(in);
-    int status = Play(bytes.data(), bytes.size(), columns, PlayOptions{args.fps, args.baud}, &error);
-    if (!error.empty()) Fail(error);
-    return status;
-  }
-
   // No output may be the picture being read: it would be destroyed before
   // it is shown (or, as the standard output, grow for ever).
-  bool to_stdout = args.png.empty() && args.html.empty() && args.text.empty() && args.gif.empty();
+  // A depth map goes to the standard output unless --text names a file.
+  bool to_stdout = !args.play && args.text.empty() &&
+                   (args.show == Show::kDepthMap || (args.png.empty() && args.html.empty() && args.gif.empty()));
   const FileIdentity input = IdentityOfDescriptor(in);
   if (to_stdout && SameFile(IdentityOfDescriptor(STDOUT_FILENO), input)) {
     Fail(std::string("standard output: ") + kOutputIsTheInput);
@@ -349,15 +354,18 @@ int main(int argc, char** argv) {
   // the run before the picture is read.
   OutputFile text_file, html_file, png_file, gif_file;
   std::vector<OutputFile*> opened;
-  OutputStream stdout_stream;
-  Outputs outputs{nullptr, nullptr, nullptr, nullptr};
+  BufferedWriter stdout_stream;
+  Outputs outputs{nullptr, nullptr, nullptr, nullptr, {}, nullptr};
   PngCells png_cells{{}, 0, 0};
-  GifCells gif_cells;
+  PngCells gif_cells{{}, 0, 0};
+  FrameStore frames;
+  // The outputs are opened first, so that one that cannot be written stops
+  // the run before the picture is read.
   auto abandon = [&] {
     for (OutputFile* f : opened) OutputAbandon(*f);
   };
   // Two outputs on the standard output would come out mixed.
-  if ((args.text == "-") + (args.html == "-") + (args.png == "-") + (args.gif == "-") > 1) {
+  if ((args.text == "-" || to_stdout) + (args.html == "-") + (args.png == "-") + (args.gif == "-") > 1) {
     Fail("only one output can be the standard output (-)");
     return 1;
   }
@@ -371,8 +379,31 @@ int main(int argc, char** argv) {
     }
     opened.push_back(file);
   }
+  // The record before the picture: its width holds from the first row. A
+  // piped picture is read to its end here.
+  ViewInput picture;
+  if (!ViewInputOpen(in, S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size), ViewKeptBounds{}, picture,
+                     &error)) {
+    Fail(args.input + ": " + error);
+    abandon();
+    return 1;
+  }
+  if (args.play) {
+    std::vector<uint8_t> bytes;
+    bool read = ReadWhole(picture, &bytes, &error);
+    ViewInputClose(picture);
+    if (in != 0) ::close(in);
+    if (!read) {
+      Fail(args.input + ": " + error);
+      return 1;
+    }
+    int status = Play(bytes.data(), bytes.size(), picture.columns, PlayOptions{args.fps, args.baud}, &error);
+    if (!error.empty()) Fail(error);
+    return status;
+  }
+  const std::string title = picture.title.empty() ? BaseName(args.input) : Cp437ToUtf8(picture.title);
   if (to_stdout) {
-    StreamOpen(stdout_stream, 1);
+    BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
     outputs.text = &stdout_stream;
   }
   if (!args.text.empty()) outputs.text = &text_file.stream;
@@ -382,61 +413,102 @@ int main(int argc, char** argv) {
   }
   if (!args.png.empty()) outputs.png = &png_cells;
   if (!args.gif.empty()) outputs.gif = &gif_cells;
+  if (!args.html.empty() || !args.gif.empty()) outputs.frames = &frames;
 
   Replay replay;
-  ReplayStart(replay, columns);
+  ReplayStart(replay, picture.columns);
+  // The page and the PNG are as wide as a SAUCE record says, or as the
+  // widest row the replay draws.
+  PageStart(outputs.page, args.full || picture.columns > 0 ? replay.width : 0, RowSink{TakePageRow, &outputs});
   RowSink sink{TakeRow, &outputs, TakeFrame};
+  // A reveal takes the rows itself, read as text: a bare LF ends a line.
+  const bool reveal = args.show != Show::kPicture;
+  RevealCells reveal_cells;
+  LineEnds line_ends;
+  std::vector<uint8_t> converted;
+  if (reveal) sink = RowSink{RevealTakeRow, &reveal_cells};
   std::vector<uint8_t> buffer(1 << 20);
-  uint64_t left = content_size;
-  while (left > 0 && replay.mode != ReplayMode::kEnded) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-    ssize_t n = ::read(in, buffer.data(), want);
-    if (n < 0 && errno == EINTR) continue;
+  while (replay.mode != ReplayMode::kEnded) {
+    ssize_t n = ViewInputRead(picture, buffer.data(), buffer.size());
     if (n < 0) {
       Fail(args.input + ": " + std::strerror(errno));
       abandon();
       return 1;
     }
     if (n == 0) break;
-    ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
-    left -= static_cast<uint64_t>(n);
+    if (reveal) {
+      LineEndsConvert(line_ends, buffer.data(), static_cast<size_t>(n), converted);
+      ReplayFeed(replay, converted.data(), converted.size(), sink);
+    } else {
+      ReplayFeed(replay, buffer.data(), static_cast<size_t>(n), sink);
+    }
     // An output that fails (a full disk, a reader gone) stops the run at once.
     if (outputs.text != nullptr && outputs.text->error != 0) break;
     if (outputs.html != nullptr && outputs.html->error != 0) break;
   }
   ReplayFinish(replay, sink);
+  ViewInputClose(picture);
   if (in != 0) ::close(in);
+  if (reveal) {
+    RevealedDepth depth;
+    if (!RevealDepth(reveal_cells, replay.widest, args.cross_eyed, &depth, &error)) {
+      Fail(args.input + ": " + error);
+      abandon();
+      return 1;
+    }
+    if (args.show == Show::kDepthMap) {
+      if (outputs.text) BufferedWrite(*outputs.text, RevealMapText(depth));
+      outputs.text = nullptr;
+    }
+    PageStart(outputs.page, args.full ? kScreenColumns : depth.columns, RowSink{TakePageRow, &outputs});
+    RevealShadeRows(depth, depth.columns, RowSink{TakeRow, &outputs});
+  }
+  PageFinish(outputs.page, replay.widest);
 
   int status = 0;
-  if (to_stdout && !StreamFlush(stdout_stream)) {
+  if (to_stdout && BufferedFlush(stdout_stream) != 0) {
     // A reader that has gone (a pager closed early) has what it wanted: the
     // filter ends quietly, though not with success.
     if (stdout_stream.error != EPIPE) Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
     status = 1;
   }
+  // An ANSImation's page and GIF show its frames, at the page's width.
+  const bool animated = frames.count >= 2;
   if (!args.html.empty()) {
-    if (outputs.frames >= 2) {
-      HtmlEndFrames(html_file.stream, args.fps, std::max(outputs.most_rows, 1));
-    } else {
+    if (!animated) {
       HtmlEnd(html_file.stream);
+    } else if (frames.count > kMaxFrames) {
+      Fail(args.html + ": " + FramesTooMany(frames, "a page"));
+      OutputAbandon(html_file);
+      opened.erase(std::find(opened.begin(), opened.end(), &html_file));
+      status = 1;
+    } else {
+      HtmlBeginFrames(html_file.stream);
+      for (size_t i = 0; i < frames.kept.size(); ++i)
+        HtmlWriteFrame(html_file.stream, frames.kept[i], outputs.page.width, i == 0);
+      HtmlEndFrames(html_file.stream, args.fps, std::max(frames.rows, 1));
+    }
+  }
+  if (!args.gif.empty()) {
+    bool made = animated ? GifEncodeFrames(frames, outputs.page.width, args.fps, gif_file.stream, &error)
+                         : GifEncodeStill(gif_cells, gif_file.stream, &error);
+    if (!made) {
+      Fail(args.gif + ": " + error);
+      OutputAbandon(gif_file);
+      opened.erase(std::find(opened.begin(), opened.end(), &gif_file));
+      status = 1;
     }
   }
   if (!args.png.empty()) {
     std::string png;
     if (PngEncode(png_cells, &png, &error)) {
-      StreamWrite(png_file.stream, png);
+      BufferedWrite(png_file.stream, png);
     } else {
       Fail(args.png + ": " + error);
       OutputAbandon(png_file);
       opened.erase(std::find(opened.begin(), opened.end(), &png_file));
       status = 1;
     }
-  }
-  if (!args.gif.empty() && !GifEncode(gif_cells, args.fps, gif_file.stream, &error)) {
-    Fail(args.gif + ": " + error);
-    OutputAbandon(gif_file);
-    opened.erase(std::find(opened.begin(), opened.end(), &gif_file));
-    status = 1;
   }
   for (OutputFile* f : opened) {
     if (!OutputCommit(*f, &error)) {

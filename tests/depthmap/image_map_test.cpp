@@ -17,12 +17,14 @@
 
 namespace {
 
-// 64 x 64 pixels into 8 columns: the rows follow from the shape, 4.
+// 64 x 64 pixels into 8 columns: the rows follow from the shape, 4; all ten
+// levels, so that a grid shows a picture's values finely.
 constexpr int kSide = 64;
 
 MapSizing EightColumns() {
   MapSizing s;
   s.columns = 8;
+  s.levels = 10;
   return s;
 }
 
@@ -265,16 +267,18 @@ TEST(ImageMap, LevelsStretchAndInvert) {
   auto narrow = [](int x, int) { return 0.25 + (x / 16) / 12.0; };  // 0.25 .. 0.5: stretched to the full range
   auto grey = [](int, int) { return 0.5; };                           // flat: keeps its own brightness
   const Case cases[] = {
-      {Bands, 0, false, 12, "00336699"},
+      {Bands, 0, false, 12, "00223355"},  // unless set, depths 0..5 (5/3 and 10/3 rounded)
+      {Bands, 10, false, 12, "00336699"},
       {Bands, 2, false, 12, "00001111"},
       {Bands, 4, false, 12, "00112233"},
-      {Bands, 0, true, 12, "09663300"},
+      {Bands, 0, true, 12, "05332200"},
+      {Bands, 10, true, 12, "09663300"},
       {Bands, 0, false, 7, "00113344"},  // S = 7: nearest level 4 (4/3 and 8/3 rounded)
       {Bands, 0, false, 2, "00001111"},  // S = 2: still two levels
-      {narrow, 0, false, 12, "00336699"},
-      {grey, 0, false, 12, "05555555"},
+      {narrow, 0, false, 12, "00223355"},
+      {grey, 0, false, 12, "03333333"},  // 2.5 rounded up
       {FlatNear, 0, true, 12, "00000000"},
-      {FlatFar, 0, true, 12, "09999999"},
+      {FlatFar, 0, true, 12, "05555555"},
   };
   for (const Case& c : cases) {
     MapSizing sizing = EightColumns();
@@ -314,6 +318,19 @@ TEST(ImageMap, TransparentPartsAreFar) {
   EXPECT_EQ(MapOfBytes(EncodePng(veil, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false), EightColumns()), Same("05555555"));
 }
 
+// zemta reads a picture given as its map from the map's byte source.
+bool DigitMapOfFile(const std::string& path, int view_width, int separation, std::string& text,
+                    std::string& error) {
+  ByteSource source;
+  if (int status = ByteSourceOpen(source, path); status != 0) {
+    error = std::strerror(status);
+    return false;
+  }
+  const bool ok = ImageSourceToDigitMap(source, view_width, separation, text, error);
+  ByteSourceClose(source);
+  return ok;
+}
+
 TEST(ImageMap, TheDigitMapTextIsWhatZemtaMapWrites) {
   std::string path = ScratchDirectory() + "/disc.png";
   ASSERT_TRUE(WriteBytes(path, EncodePng(MakeImage(120, 80, 1, SoftDisc), PNG_COLOR_TYPE_GRAY, 8, false)));
@@ -324,7 +341,7 @@ TEST(ImageMap, TheDigitMapTextIsWhatZemtaMapWrites) {
   const Case cases[] = {{{}, 79, 12}, {{"-w40", "-chello77"}, 40, 7}, {{"-w$32", "-t3"}, 50, 12}};
   for (const Case& c : cases) {
     std::string text, error;
-    ASSERT_TRUE(ImageFileToDigitMap(path, c.view_width, c.separation, text, error)) << error;
+    ASSERT_TRUE(DigitMapOfFile(path, c.view_width, c.separation, text, error)) << error;
     std::vector<std::string> arguments{path};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     RunResult run = RunMap(arguments);
@@ -355,12 +372,12 @@ TEST(ImageMap, FormatIsToldByContentNotByName) {
   const std::string pam = EncodePam(MakeImage(8, 8, 1, Disc), 255, "GRAYSCALE");
   EXPECT_EQ(DetectImageFormat(bytes(pam), pam.size()), ImageFormat::kNetpbm);
   for (const char* text : {"0000\r\n0550\r\n", "P7 332\n", "P7", "PNG", "", "P", "P1x", "P8\n", "\x89PNG\r\n"}) {
-    EXPECT_FALSE(LooksLikeImage(reinterpret_cast<const unsigned char*>(text), std::strlen(text))) << text;
+    EXPECT_EQ(DetectImageFormat(reinterpret_cast<const unsigned char*>(text), std::strlen(text)), ImageFormat::kNone)
+        << text;
   }
   // A PNG named .pgm is read as the PNG it is.
   std::string path = ScratchDirectory() + "/really-a-png.pgm";
   WriteBytes(path, png);
-  EXPECT_TRUE(FileLooksLikeImage(path));
   DepthGrid grid;
   std::string error;
   EXPECT_TRUE(ImageFileToMap(path, EightColumns(), grid, error)) << error;

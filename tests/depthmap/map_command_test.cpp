@@ -36,34 +36,36 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
     int columns, levels;
   };
   const Case cases[] = {
-      {{"in.png"}, 66, 10},
-      {{"in.png", "-w40"}, 27, 10},
-      {{"in.png", "-W40"}, 27, 10},
-      {{"in.png", "-w$32"}, 37, 10},                   // hex 50
-      {{"in.png", "-w100"}, 66, 10},                   // out of range: 79
-      {{"in.png", "-w29"}, 66, 10},
-      {{"in.png", "-w"}, 66, 10},
-      {{"in.png", "-wabc"}, 66, 10},
-      {{"in.png", "-w80", "-w30"}, 17, 10},            // the last one counts
+      {{"in.png"}, 66, 6},                             // depths 0..5
+      {{"in.png", "-w40"}, 27, 6},
+      {{"in.png", "-W40"}, 27, 6},
+      {{"in.png", "-w$32"}, 37, 6},                    // hex 50
+      {{"in.png", "-w100"}, 66, 6},                    // out of range: 79
+      {{"in.png", "-w29"}, 66, 6},
+      {{"in.png", "-w"}, 66, 6},
+      {{"in.png", "-wabc"}, 66, 6},
+      {{"in.png", "-w80", "-w30"}, 17, 6},             // the last one counts
       {{"in.png", "-chello77"}, 71, 5},                // S = 7
       {{"in.png", "-Chello77", "-w40"}, 32, 5},
-      {{"in.png", "-c" + std::string(25, 'x')}, 58, 10},  // S = 20 at most
-      {{"in.png", "-chello77", "-t3"}, 66, 10},        // a character set after it: S = 12 again
+      {{"in.png", "-c" + std::string(25, 'x')}, 58, 6},   // S = 20 at most
+      {{"in.png", "-chello77", "-t3"}, 66, 6},         // a character set after it: S = 12 again
       {{"in.png", "-t3", "-chello"}, 73, 3},           // S = 5: levels 0..2
       {{"in.png", "-cab"}, 76, 2},                     // S = 2: still two levels
       {{"in.png", "-c"}, 77, 2},                       // an empty message: S = 1, as zemta draws it
-      {{"in.png", "-w65616"}, 67, 10},                 // zemta keeps 16 bits: 80
-      {{"in.png", "-w 40"}, 27, 10},                   // blanks before the number
-      {{"in.png", "-w4x"}, 66, 10},                    // not a number: 0, out of range
-      {{"in.png", "-p3", "-s40", "-fy"}, 66, 10},      // zemta's other options change nothing
-      {{"in.png", "--columns", "20", "-w40"}, 20, 10},
+      {{"in.png", "-ccaf\xc3\xa9"}, 74, 2},            // S = 4 code page 437 letters, not 5 bytes
+      {{"in.png", "-w65616"}, 67, 6},                  // zemta keeps 16 bits: 80
+      {{"in.png", "-w 40"}, 27, 6},                    // blanks before the number
+      {{"in.png", "-w4x"}, 66, 6},                     // not a number: 0, out of range
+      {{"in.png", "-p3", "-s40", "-fy"}, 66, 6},       // zemta's other options change nothing
+      {{"in.png", "--columns", "20", "-w40"}, 20, 6},
       {{"in.png", "--columns=$14", "--levels", "4"}, 20, 4},
+      {{"in.png", "--levels", "10"}, 66, 10},          // more than the default 0..5
       // A value apart from its option, when it does not begin with "-".
-      {{"in.png", "-w", "40"}, 27, 10},
+      {{"in.png", "-w", "40"}, 27, 6},
       {{"in.png", "-c", "hello77", "-W", "40"}, 32, 5},
       {{"in.png", "-c", "-w40"}, 38, 2},               // "-c" alone: the empty message
       {{"in.png", "-w", "-chello77"}, 71, 5},          // "-w" alone: 0, out of range
-      {{"in.png", "-w", ""}, 66, 10},
+      {{"in.png", "-w", ""}, 66, 6},
       // Options before the picture, and long options shortened.
       {{"-w40", "-chello77", "in.png"}, 32, 5},
       {{"--col", "20", "--lev=4", "in.png"}, 20, 4},
@@ -222,10 +224,49 @@ TEST(MapProgram, BadWordsFontsAndOptionsAreRefused) {
       {{png, png}, png, "second"},
       {{png, "--text", "HI"}, "--text", "not both"},
       {{"-w40"}, "picture", "no picture"},
+      {{png, "-cAB\x1b[2JC"}, "-c AB\\x1b[2JC", "control character \\x1b"},
+      {{png, "-c", "AB\r\n"}, "-c AB\\x0d\\x0a", "control character \\x0d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
     ExpectRefused(c.arguments, c.names, c.reason);
+  }
+}
+
+// zemta-map makes the map for zemta's picture: both count a UTF-8
+// message's code page 437 letters, so the map is view width - S - 1 wide,
+// S being the separation zemta's picture starts with (its fusion line
+// puts the first X in column S).
+TEST(MapProgram, ZemtaAndZemtaMapAgreeOnAUtf8MessagesLength) {
+  std::string thirty;
+  for (int i = 0; i < 30; ++i) thirty += "\xc3\xa9";
+  struct Case {
+    std::string message;
+    int separation;
+  };
+  const Case cases[] = {
+      {"caf\xc3\xa9", 4},
+      {"gr\xc3\xbc\xc3\x9f" "e", 5},
+      {"\xe2\x82\xac" "uro \xe2\x98\xba", 6},  // the euro and the smiling face are "?"
+      {"\xc3\xa9t\xc3\xa9 \xc3\xa0 Z\xc3\xbcrich", 12},
+      {thirty, 20},  // 60 bytes, 30 letters: S is 20 at most
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    RunResult map = RunMap({"--text", "HI", "-w40", "-c" + c.message});
+    ASSERT_EQ(map.status, 0) << map.err;
+    const size_t first_line = map.out.find("\r\n");
+    ASSERT_NE(first_line, std::string::npos);
+    EXPECT_EQ(static_cast<int>(first_line), 40 - c.separation - 1);
+
+    const std::string map_path = Picture("AGREE.RAW", map.out);
+    const std::string picture_path = ScratchDirectory() + "/AGREE.3D";
+    BoundedRun zemta = RunBounded(ZEMTA_BINARY, {map_path, picture_path, "-w40", "-fy", "-c" + c.message}, 512, 60);
+    ASSERT_EQ(zemta.status, 0) << zemta.err;
+    const std::string picture = ReadBytes(picture_path);
+    // The header line, then the fusion line: S - 1 blanks before each X.
+    const size_t fusion = picture.find("\r\n") + 2;
+    EXPECT_EQ(static_cast<int>(picture.find('X', fusion) - fusion) + 1, c.separation);
   }
 }
 

@@ -50,7 +50,7 @@ void ExpectFramed(const std::vector<std::string>& rows, size_t columns, char nea
 
 TEST(TextMap, EachLetterOfHelloIsOneRaisedPart) {
   std::vector<std::string> rows = TextRows("HELLO");
-  ExpectFramed(rows, 66, '9');
+  ExpectFramed(rows, 66, '5');
   std::vector<Part> parts = RaisedParts(rows);
   ASSERT_EQ(parts.size(), 5u);
   for (size_t i = 1; i < parts.size(); ++i) EXPECT_GT(parts[i].left, parts[i - 1].right) << "letters in order";
@@ -72,7 +72,7 @@ TEST(TextMap, SizedForThePicturesWidthAndMessage) {
 TEST(TextMap, ALineBreakStacksTheLines) {
   for (const char* words : {"HI\\nHO", "HI\nHO"}) {
     std::vector<std::string> rows = TextRows(words);
-    ExpectFramed(rows, 66, '9');
+    ExpectFramed(rows, 66, '5');
     std::vector<Part> parts = RaisedParts(rows);
     ASSERT_EQ(parts.size(), 4u) << words;
     // Two letters above, two below, an empty row between.
@@ -85,7 +85,7 @@ TEST(TextMap, ALineBreakStacksTheLines) {
 TEST(TextMap, LettersBeyondAsciiRender) {
   std::vector<std::string> accented = TextRows("Ünïcødé");
   std::vector<std::string> plain = TextRows("Unicode");
-  ExpectFramed(accented, 66, '9');
+  ExpectFramed(accented, 66, '5');
   // The dots over the capital reach above it: the map is taller.
   EXPECT_GT(accented.size(), plain.size());
   EXPECT_GE(RaisedParts(accented).size(), 7u);
@@ -140,7 +140,10 @@ TEST(TextMap, ALetterTheFontLacksIsDrawnInAnInstalledFontThatHasItOrNamed) {
     DepthGrid grid;
     std::string error;
     bool font_failed = false;
-    const bool made = TextToMap(std::string("A") + c.words, c.font, MapSizing{}, grid, error, font_failed);
+    // All ten levels, so that the faintest edge of a letter still joins it.
+    MapSizing fine;
+    fine.levels = 10;
+    const bool made = TextToMap(std::string("A") + c.words, c.font, fine, grid, error, font_failed);
     if (fonts.empty()) {
       // Refused, and named: its code and the letter itself.
       ++refused;
@@ -179,19 +182,19 @@ TEST(TextMap, ALetterTheFontLacksIsDrawnInAnInstalledFontThatHasItOrNamed) {
 TEST(TextMap, LongWordsAreShrunkNeverCut) {
   const std::string words = "THE QUICK BROWN FOX";
   std::vector<std::string> rows = TextRows(words);
-  ExpectFramed(rows, 66, '9');
+  ExpectFramed(rows, 66, '5');
   // Every letter is there (none of these has a separate dot).
   EXPECT_EQ(RaisedParts(rows).size(), 16u);
   MapSizing few_rows;
   few_rows.rows = 7;
   std::vector<std::string> low = TextRows("HELLO", few_rows);
   ASSERT_EQ(low.size(), 7u);
-  ExpectFramed(low, 66, '9');
+  ExpectFramed(low, 66, '5');
   EXPECT_EQ(RaisedParts(low).size(), 5u);
   MapSizing narrow;
   narrow.columns = 20;
   std::vector<std::string> thin = TextRows("HELLO", narrow);
-  ExpectFramed(thin, 20, '9');
+  ExpectFramed(thin, 20, '5');
   EXPECT_EQ(RaisedParts(thin).size(), 5u);
 }
 
@@ -294,7 +297,7 @@ TEST(FigletFont, AMapFromAFigletFontIsWhatFigletDrawsAtFullWidth) {
     for (size_t x = 0; x < 66; ++x) {
       size_t i = x - left + first;
       bool ink = x >= left && i < drawn[r].size() && drawn[r][i] != ' ';
-      EXPECT_EQ(rows[r + 1][x], ink ? '9' : '0') << "row " << r << " column " << x;
+      EXPECT_EQ(rows[r + 1][x], ink ? '5' : '0') << "row " << r << " column " << x;
     }
   }
 }
@@ -318,7 +321,7 @@ TEST(FontLookup, NamesFilesAndFigletFonts) {
   }
   ASSERT_TRUE(FindFont(tiny, choice, error)) << error;
   EXPECT_TRUE(choice.figlet);
-  ExpectFramed(TextRows("AB", MapSizing{}, tiny), 66, '9', false);
+  ExpectFramed(TextRows("AB", MapSizing{}, tiny), 66, '5', false);
 }
 
 }  // namespace

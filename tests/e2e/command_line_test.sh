@@ -55,13 +55,19 @@ for name in -w60 -W60 -fy --help; do
   [ ! -e "$name" ] && [ ! -e "$program_dir/$name" ] || fail "a file named $name was written"
 done
 
-# An option first is the input name, as ever: it is not found.
-timeout 20 setsid -w "$zemta" -w60 "$out" -p3 extra </dev/null >stdout 2>stderr
+# An option first is no map name, and a long option zemta does not know is
+# a mistake wherever it stands first; a first argument that is neither is
+# the map's name, as ever: here it is not found.
+check 2 "zemta: the map name is missing: '-w60' is an option $missing" no -w60 "$out" -p3
+check 2 "zemta: the map name is missing: '--seed' is an option $missing" no --seed 5 "$map" "$out"
+check 2 "zemta: unknown option '--width=60' $missing" no --width=60 "$map" "$out"
+check 2 "zemta: unknown option '--bogus' $missing" no --bogus
+timeout 20 setsid -w "$zemta" -x "$out" -p3 extra </dev/null >stdout 2>stderr
 status=$?
-[ "$status" -eq 1 ] || fail "zemta -w60 OUT: status $status, not 1"
-[ "$(head -n 1 stderr)" = "zemta: ignoring 'extra'" ] || fail "zemta -w60 OUT extra: '$(head -n 1 stderr)'"
-grep -q "ERROR: Unable to Open Input file.*-w60: No such file or directory" stderr ||
-  fail "zemta -w60 OUT: no input error: $(cat stderr)"
+[ "$status" -eq 1 ] || fail "zemta -x OUT: status $status, not 1"
+[ "$(head -n 1 stderr)" = "zemta: ignoring 'extra'" ] || fail "zemta -x OUT extra: '$(head -n 1 stderr)'"
+grep -q "ERROR: Unable to Open Input file.*-x: No such file or directory" stderr ||
+  fail "zemta -x OUT: no input error: $(cat stderr)"
 
 # What is ignored changes nothing: the same seed makes the same picture.
 pictures() {

@@ -113,8 +113,9 @@ check_programs() {
 }
 
 # mandoc's lint at its strictest, and man -l with groff's warnings. The
-# pages refer to one another, and mandoc looks for the referred pages in
-# the system's manual folders only: that one message is allowed for them.
+# pages name one another and other commands in bold rather than by
+# cross-reference, so that the lint is clean whatever manual pages the
+# machine holds: any message at all fails.
 check_manual_pages() {
   local folder=$1 page messages
   if ! command -v mandoc >/dev/null; then
@@ -123,9 +124,7 @@ check_manual_pages() {
   for page in zemta zemta-map zemta-view; do
     [ -f "$folder/$page.1" ] || { fail "$folder/$page.1 is missing"; continue; }
     if command -v mandoc >/dev/null; then
-      messages=$(mandoc -T lint -W style "$folder/$page.1" 2>&1 |
-        grep -v -E 'STYLE: referenced manual not found: Xr zemta(-map|-view)? 1( \([0-9]+ times\))?$' |
-        grep -v 'outdated mandoc.db')
+      messages=$(mandoc -T lint -W style "$folder/$page.1" 2>&1) || messages="status $? $messages"
       [ -z "$messages" ] || fail "mandoc -T lint $page.1: $messages"
     else
       echo "SKIP: mandoc is not installed and cannot be (bash scripts/setup.sh mandoc); $page.1 not linted"

@@ -3,7 +3,7 @@
 # in a scratch folder that holds copies of the programs in "build/": the
 # example map and the picture made from it, the bundled map from another
 # directory, the standard streams as "-", every zemta-view command of
-# "Viewing a result", and the version. Each command is looked up in the
+# "Viewing a result" (the reveal's map of the example too), and the version. Each command is looked up in the
 # README first, so that the test fails when the README shows something
 # else; the user's files stay out of build/.
 set -u
@@ -87,6 +87,10 @@ done <<<"$view_commands"
 cmp -s "$work/square.png" "$work/copy.png" || fail "the PNG through - differs from square.png"
 grep -qi '<html' "$work/square.html" || fail "square.html is no web page"
 [ -s "$work/square.txt" ] && [ "$(wc -l <"$work/square.txt")" -ge 20 ] || fail "square.txt is not the picture's text"
+# The reveal's map: a row for each of the 20 map lines, the depths 0, 2 and 4.
+[ "$(wc -l <"$work/square-depth.raw")" -eq 20 ] || fail "square-depth.raw does not have the map's 20 rows"
+[ "$(tr -d '\r\n024' <"$work/square-depth.raw" | wc -c)" -le 20 ] || fail "square-depth.raw is not the map's depths"
+[ "$(sed -n 10p "$work/square-depth.raw" | tr -d '\r' | cut -c 30-34)" = 44444 ] || fail "the square's middle is not revealed at depth 4"
 
 [ "$(programs)" = "$copied" ] || fail "the examples changed or added files in build/: $(ls "$work/build")"
 

@@ -2,7 +2,7 @@
 # Bad inputs and failing outputs in a batch run without a terminal: each
 # ends with exit status 1 and its error text on the standard error, and no
 # file but the output changes. A map from process substitution works like a
-# file, and a custom message's control bytes go to the file as they are.
+# file, and a custom message with control bytes is refused, status 2.
 set -u
 zemta=${ZEMTA:?path of the built program}
 work=$(mktemp -d)
@@ -102,16 +102,20 @@ changed=$(diff <(echo "$before") <(echo "$after") | grep '^>' | grep -v -e piped
 [ -z "$changed" ] || fail "more than the outputs changed: $changed"
 rm -f "$work/pictures/piped.3d" "$work/pictures/file.3d"
 
-# The control bytes of a custom message are written after their colour
-# escapes, byte for byte; nothing reaches the standard output.
-run "$work/maps/map.raw" "$work/pictures/message.3d" -w30 "-c"$'\e[2J\a\x01\x7f'
-status=$?
-[ "$status" -eq 0 ] || fail "control message: exit status $status"
-for byte in '\e' '\a' '\x01' '\x7f'; do
-  count=$(LC_ALL=C grep -a -o $'\e\\[3[0-7]m'"$(printf "$byte")" "$work/pictures/message.3d" | wc -l)
-  [ "$count" -gt 0 ] || fail "the message byte $byte is not in the file after a colour"
+# A custom message with control bytes is refused in one line, status 2,
+# before anything is written: neither a new picture nor an older one of the
+# name changes.
+for name in message.3d old.3d; do
+  before=$(snapshot)
+  run "$work/maps/map.raw" "$work/pictures/$name" -w30 "-c"$'\e[2J\a\x01\x7f'
+  status=$?
+  after=$(snapshot)
+  [ "$status" -eq 2 ] || fail "control message: exit status $status, expected 2"
+  [ "$(cat "$work/stderr")" = "zemta: '-c\x1b[2J\x07\x01\x7f': a message cannot hold the control character \x1b" ] ||
+    fail "control message: standard error is '$(cat "$work/stderr")'"
+  [ "$before" = "$after" ] || fail "control message: files changed"
+  [ ! -s "$work/stdout" ] || fail "control message: something went to the standard output"
 done
-[ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || fail "the control message run printed something"
 
 [ "$failures" -eq 0 ] && echo "all robustness batch checks passed"
 exit $((failures > 0))

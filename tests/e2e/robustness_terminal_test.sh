@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hostile input in a real terminal. A custom message of control bytes is
-# drawn as glyphs, never obeyed by the terminal; control keys typed into
-# the message prompt never reach the message. SIGTERM and SIGHUP, while a
+# refused in one escaped line, never obeyed by the terminal; control keys
+# typed into the message prompt never reach the message, and a letter typed
+# in UTF-8 is its code page 437 letter. SIGTERM and SIGHUP, while a
 # picture is made and while the menu waits, leave the terminal restored,
 # the depth map untouched and no file changed but the picture.
 source "$(dirname "$0")/lib.sh"
@@ -14,26 +15,22 @@ awk 'BEGIN { for (i = 0; i < 400000; i++) printf "000000001111111122222222333333
 
 snapshot() { (cd "$maps" && find . -mindepth 1 -printf '%y %p %s\n' | sort && md5sum ./*.RAW); }
 
-# A message of ESC "[2J", BEL, SO, ^A, BS, CR and LF: in the file as bytes,
-# on the terminal as the glyphs of those codes, the screen not cleared.
+# A message of ESC "[2J", BEL, SO, ^A, BS, CR and LF: refused before the
+# program takes the terminal, in one line that shows each as \xHH; the
+# shell's screen is not cleared and no picture is written.
 message=$'\e[2J\a\x0e\x01\b\r\n'
 e2e_start glyphs "$zemta" "$maps/FLAT.RAW" "$e2e_work/GLYPHS.3D" -w30 "-c$message"
-if e2e_wait_for "Press Any Key to Continue..."; then
-  strip="←[2J•♫☺◘♪◙"
-  [ "$(e2e_row 1)" = "$strip$strip$strip" ] || fail "row 1 is '$(e2e_row 1)', not the message's glyphs"
-  [ "$(e2e_row 2)" = "$strip$strip$strip" ] || fail "row 2 is '$(e2e_row 2)', not the message's glyphs"
-  [ -z "$(e2e_row 3)" ] || fail "a third picture row: '$(e2e_row 3)'"
-fi
-e2e_keys a
-e2e_wait_for "successfully saved" && e2e_keys b
-e2e_check_restored 0
-# The ESC column's escape, the ESC itself, a bold change when the colours
-# differ in brightness, then the "[" column's escape and its "[".
-LC_ALL=C grep -q -a -E $'\e\\[3[0-7]m\e(\e\\[[01]m)?\e\\[3[0-7]m\\[' "$e2e_work/GLYPHS.3D" ||
-  fail "the message's ESC is not in the file as a byte"
+e2e_check_restored 2
+# The line is longer than the pane: read with its wrapped rows joined.
+e2e_tmux capture-pane -p -J -t glyphs |
+  grep -qxF "zemta: '-c\x1b[2J\x07\x0e\x01\x08\x0d\x0a': a message cannot hold the control character \x1b" ||
+  fail "no escaped line refusing the message: $(e2e_screen)"
+[ ! -e "$e2e_work/GLYPHS.3D" ] || fail "a picture was written for a refused message"
 
 # Control keys typed at the message prompt: Esc clears, the others (^G,
-# ^A, Tab, ^L) are ignored; the picture shows only the letters.
+# ^A, Tab, ^L) are ignored. Letters typed in UTF-8 are code page 437's (é
+# 130, ß 225), and one it lacks (the euro) is not taken; the picture shows
+# only the letters.
 e2e_start typed "$zemta" "$maps/FLAT.RAW"
 if e2e_wait_for "Selection:"; then
   e2e_keys 2
@@ -50,19 +47,31 @@ if e2e_wait_for "Selection:"; then
     e2e_poll 10 e2e_row_lacks 23 "X" || fail "Esc did not clear the message field"
     e2e_type AB
     e2e_keys C-g C-a Tab C-l
-    e2e_type CDEFG
+    e2e_type "CDé€EFß"
+    e2e_poll 10 e2e_row_has 23 "ABCDéEFß " || fail "row 23 is '$(e2e_row 23)', not the letters typed"
     e2e_keys Enter
   fi
   e2e_wait_for "Selection:" && e2e_keys c
   if e2e_wait_for "Press Any Key to Continue..."; then
-    e2e_row 1 | grep -q '^ABCDEFGABCDEFG' || fail "row 1 is '$(e2e_row 1)', not the typed letters"
+    e2e_row 1 | grep -q '^ABCDéEFßABCDéEFß' || fail "row 1 is '$(e2e_row 1)', not the typed letters"
   fi
   e2e_keys a
   e2e_wait_for "successfully saved" && e2e_keys b
   e2e_wait_for "Selection:" && e2e_keys q
 fi
 e2e_check_restored 0
-[ -s "$e2e_work/TYPED.3D" ] || fail "the typed-message picture was not written"
+if [ -s "$e2e_work/TYPED.3D" ]; then
+  # The saved picture holds é and ß as their codes, and replays in full:
+  # the header line and the map's two rows, all of the message's letters.
+  LC_ALL=C grep -q -a $'\x82' "$e2e_work/TYPED.3D" && LC_ALL=C grep -q -a $'\xe1' "$e2e_work/TYPED.3D" ||
+    fail "é and ß are not in the file as code page 437 bytes"
+  shown=$("${ZEMTA_VIEW:?path of zemta-view}" --text - "$e2e_work/TYPED.3D" | sed $'s/\e\\[[0-9;]*m//g')
+  [ "$(printf '%s\n' "$shown" | wc -l)" -eq 3 ] || fail "the typed-message picture replays as: $shown"
+  others=$(printf '%s\n' "$shown" | tail -n +2 | LC_ALL=C.UTF-8 sed 's/[ABCDéEFß ]//g' | tr -d '\n')
+  [ -z "$others" ] || fail "characters other than the typed letters in the picture: '$others'"
+else
+  fail "the typed-message picture was not written"
+fi
 
 # Waits until the picture is being drawn: the screen fills with glyphs.
 generating() { e2e_screen | grep -q '[░▒▓█]'; }

@@ -36,6 +36,11 @@ void CheckSettings(const Program& p) {
   if (p.palette.count < 1 || p.palette.count > 8) Fail("no palette built");
   if (s.charset_number != 13 && p.charset.count < 1) Fail("an empty standard character set");
   if (s.charset_number == 13 && p.charset.count > 80) Fail("a custom message longer than 80");
+  // A message is outside text: no control byte of it reaches a cell. (The
+  // standard set "Everything" holds 127, whose glyph is a house, as ever.)
+  for (int i = 0; s.charset_number == 13 && i < p.charset.count; ++i) {
+    if (p.charset.chars[i] < 32 || p.charset.chars[i] == 127) Fail("a control byte in the message");
+  }
   if (s.input_name.empty() || s.output_name.empty()) Fail("an empty name after the defaults");
   if (s.input_name != UpperCase(s.input_path) || s.output_name != UpperCase(s.output_path))
     Fail("a shown name that is not the typed one upper-cased");
@@ -75,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> lines = CommandLineWarnings(argc, argv.data());
     if (lines.size() > static_cast<size_t>(argc)) Fail("more warnings than arguments");
     lines.push_back(MissingOutputName(argc, argv.data()));
+    lines.push_back(RefusedMessage(argc, argv.data()));
     for (const std::string& line : lines) {
       if (EscapeControls(line) != line) Fail("a control byte in a warning");
     }

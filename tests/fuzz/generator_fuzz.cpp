@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c < 32) allowed[c] = true;
     }
   }
-  const bool picture = LooksLikeImage(reinterpret_cast<const unsigned char*>(map.data()), map.size());
+  const bool picture =
+      DetectImageFormat(reinterpret_cast<const unsigned char*>(map.data()), map.size()) != ImageFormat::kNone;
   const int runs = (flags & 2) ? 2 : 1;
   for (int run = 0; run < runs; ++run) {
     std::remove("picture.3d");

@@ -41,7 +41,9 @@ void CheckSettings(const Program& p) {
   if (s.charset_number == 13) {
     if (p.charset.count > 20) Fail("a typed message longer than its field");
     for (int i = 0; i < p.charset.count; ++i) {
-      if (p.charset.chars[i] < 32 || p.charset.chars[i] > 126) Fail("a typed message with a control code");
+      // The field takes the letters of code page 437, 128 to 255 among
+      // them, and never a control byte.
+      if (p.charset.chars[i] < 32 || p.charset.chars[i] == 127) Fail("a typed message with a control code");
     }
   } else {
     CharacterSet set{};

@@ -65,25 +65,33 @@ const std::string kAnimation =
 TEST(Gif, AnimationFramesDelaysLoopAndColours) {
   ScratchDir dir;
   WriteBytes(dir.File("anim.ans"), kAnimation);
-  for (int fps : {10, 4}) {
-    SCOPED_TRACE("fps " + std::to_string(fps));
-    std::string gif_path = dir.File("anim-" + std::to_string(fps) + ".gif");
-    RunResult run = RunProgram({ViewPath(), dir.File("anim.ans"), "--gif", gif_path, "--fps", std::to_string(fps)});
+  struct Run {
+    int fps;
+    bool full;
+  };
+  for (const Run& r : {Run{10, false}, Run{4, true}}) {
+    SCOPED_TRACE("fps " + std::to_string(r.fps) + (r.full ? ", --full" : ""));
+    std::string gif_path = dir.File("anim-" + std::to_string(r.fps) + ".gif");
+    std::vector<std::string> argv{ViewPath(), dir.File("anim.ans"), "--gif", gif_path, "--fps", std::to_string(r.fps)};
+    if (r.full) argv.push_back("--full");
+    RunResult run = RunProgram(argv);
     ASSERT_EQ(run.status, 0) << run.err;
     Gif gif = ReadGif(gif_path);
     ASSERT_TRUE(gif);
     ASSERT_EQ(gif->ImageCount, 4);
-    // 80 cells of 8 pixels; the most rows a frame holds (2) of 16.
-    EXPECT_EQ(gif->SWidth, 640);
+    // As wide as the PNG: the widest row drawn (YELLOW's 10 cells) of 8
+    // pixels, or all 80 cells; the most rows a frame holds (2) of 16.
+    const int width = r.full ? 640 : 80;
+    EXPECT_EQ(gif->SWidth, width);
     EXPECT_EQ(gif->SHeight, 32);
     EXPECT_TRUE(LoopsForEver(gif.get()));
     const uint32_t colours[4] = {kVga[4], kVga[2], kVga[1], kVga[14]};
     for (int i = 0; i < 4; ++i) {
       GraphicsControlBlock control;
       ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), i, &control), GIF_OK);
-      EXPECT_EQ(control.DelayTime, 100 / fps) << "frame " << i;
+      EXPECT_EQ(control.DelayTime, 100 / r.fps) << "frame " << i;
       const GifImageDesc& desc = gif->SavedImages[i].ImageDesc;
-      EXPECT_EQ(desc.Width, 640);
+      EXPECT_EQ(desc.Width, width);
       EXPECT_EQ(desc.Height, 32);
       // The middle of the first cell is the frame's colour, the cell after
       // the three blocks black.

@@ -99,6 +99,18 @@ bool HasOption(const PictureCase& c, const std::string& option) {
   return false;
 }
 
+// The width of the case's PNG and page, which are as wide as the widest row
+// of the picture: its view width, or the focusing marks (four X, one
+// starting separation apart) where they reach farther.
+int PictureWidth(const PictureCase& c) {
+  int view = 79, separation = 12;
+  for (const std::string& o : c.options) {
+    if (o.rfind("-w", 0) == 0) view = std::stoi(o.substr(2));
+    if (o.rfind("-c", 0) == 0) separation = std::min<int>(static_cast<int>(o.size()) - 2, 20);
+  }
+  return std::max(view, HasOption(c, "-fy") ? 4 * separation : 0);
+}
+
 // Compares a terminal's first rows with the console's, cell by cell; only
 // the first difference is reported.
 void ExpectShowsConsole(const TerminalModel& t, const ConsoleRows& console) {
@@ -199,10 +211,11 @@ TEST_P(Pictures, PngCellsHoldTheirTwoColours) {
   const Shown& s = Get();
   RgbImage image;
   ASSERT_TRUE(DecodePng(s.png, &image));
-  ASSERT_EQ(image.width, 640);
+  const int width = PictureWidth(GetParam());
+  ASSERT_EQ(image.width, width * 8);
   ASSERT_EQ(image.height, static_cast<int>(s.console.chars.size()) * 16);
   for (size_t r = 0; r < s.console.chars.size(); ++r) {
-    for (int x = 0; x < 80; ++x) {
+    for (int x = 0; x < width; ++x) {
       uint8_t c = static_cast<uint8_t>(s.console.chars[r][x]);
       uint8_t a = static_cast<uint8_t>(s.console.attrs[r][x]);
       uint32_t fg = kVga[a & 15], bg = kVga[(a >> 4) & 7];
@@ -299,10 +312,11 @@ TEST_P(Pictures, PageRowsReadAsTheConsole) {
   ConsoleRows page = ReadPage(s.html, &error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(page.chars.size(), s.console.chars.size());
+  const int width = PictureWidth(GetParam());
   for (size_t r = 0; r < page.chars.size(); ++r) {
-    ASSERT_EQ(page.attrs[r], s.console.attrs[r]) << "row " << r;
-    ASSERT_EQ(page.chars[r].size(), 80u);
-    for (int x = 0; x < 80; ++x) {
+    ASSERT_EQ(page.attrs[r], s.console.attrs[r].substr(0, width)) << "row " << r;
+    ASSERT_EQ(page.chars[r].size(), static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
       uint8_t want = static_cast<uint8_t>(s.console.chars[r][x]);
       uint8_t got = static_cast<uint8_t>(page.chars[r][x]);
       ASSERT_TRUE(got == want || (IsBlankCharacter(want) && IsBlankCharacter(got)))

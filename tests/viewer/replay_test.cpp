@@ -148,7 +148,7 @@ TEST(Replay, TallPictureHandsOnEveryRowInOrder) {
       piece.clear();
     }
   }
-  EXPECT_EQ(ReplayFinish(replay, sink), kRows);
+  ReplayFinish(replay, sink);
   EXPECT_EQ(check.rows, kRows);
   EXPECT_EQ(check.wrong, 0u);
 }

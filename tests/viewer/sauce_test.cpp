@@ -141,6 +141,53 @@ TEST(SauceInTheViewer, WidthUsedRecordNeverShown) {
   }
 }
 
+// Through a pipe the record is found as in a file: the same text, page and
+// PNG, the width of 40 used from the first row, the record never shown,
+// with or without the character 26 in front of it and with comments.
+TEST(SauceInTheViewer, PipedPictureShowsAsTheFile) {
+  ScratchDir dir;
+  SauceFields f = Sample();
+  f.columns = 40;
+  const std::string picture = "\x1b[1;33m" + std::string(50, 'w') + "\r\n\x1b[0;44mline two\r\n";
+  // The cells nothing was written to are light grey on black.
+  const std::string expected_text = "\x1b[0;93;40m" + std::string(40, 'w') + "\x1b[0m\n\x1b[0;93;40m" +
+                                    std::string(10, 'w') + "\x1b[37m" + std::string(30, ' ') +
+                                    "\x1b[0m\n\x1b[0;37;44mline two\x1b[40m" + std::string(32, ' ') + "\x1b[0m\n";
+  for (bool with_26 : {true, false}) {
+    for (int comments : {0, 3}) {
+      SCOPED_TRACE(std::string(with_26 ? "with" : "without") + " 26, " + std::to_string(comments) + " comments");
+      std::string record = SauceAppendix(f);
+      record[1 + 104] = static_cast<char>(comments);
+      const std::string block = comments ? "COMNT" + std::string(64 * comments, 'c') : "";
+      const std::string path = dir.File("art.ans");
+      WriteBytes(path, picture + (with_26 ? "\x1a" : "") + block + record.substr(1));
+
+      RunResult from_file = RunProgram({ViewPath(), path});
+      RunResult from_pipe = RunProgram({"/bin/sh", "-c", "cat \"$1\" | \"$0\" -", ViewPath(), path});
+      ASSERT_EQ(from_file.status, 0) << from_file.err;
+      ASSERT_EQ(from_pipe.status, 0) << from_pipe.err;
+      EXPECT_EQ(from_file.out, expected_text);
+      EXPECT_EQ(from_pipe.out, expected_text);
+
+      const std::string file_html = dir.File("file.html"), file_png = dir.File("file.png");
+      const std::string pipe_html = dir.File("pipe.html"), pipe_png = dir.File("pipe.png");
+      ASSERT_EQ(RunProgram({ViewPath(), path, "--html", file_html, "--png", file_png}).status, 0);
+      RunResult piped = RunProgram({"/bin/sh", "-c", "cat \"$1\" | \"$0\" - --html \"$2\" --png \"$3\"",
+                                    ViewPath(), path, pipe_html, pipe_png});
+      ASSERT_EQ(piped.status, 0) << piped.err;
+      EXPECT_EQ(ReadBytes(pipe_html), ReadBytes(file_html));
+      EXPECT_EQ(ReadBytes(pipe_png), ReadBytes(file_png));
+      EXPECT_NE(ReadBytes(pipe_html).find("<title>Yin and Yang</title>"), std::string::npos);
+      for (const char* part : {"SAUCE", "COMNT", "ccc", "Depth Crew"})
+        EXPECT_EQ(ReadBytes(pipe_html).find(part), std::string::npos) << part;
+      RgbImage image;
+      ASSERT_TRUE(DecodePng(ReadBytes(pipe_png), &image));
+      EXPECT_EQ(image.width, 40 * 8);
+      EXPECT_EQ(image.height, 3 * 16);
+    }
+  }
+}
+
 // ansilove, the ANSI art scene's renderer, reads the record made here.
 TEST(SauceInTheViewer, AnsiloveReadsTheRecord) {
   if (std::system("command -v ansilove >/dev/null 2>&1") != 0 &&

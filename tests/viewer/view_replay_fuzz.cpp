@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/buffered_writer.h"
+#include "viewer/frames.h"
 #include "viewer/html_writer.h"
-#include "viewer/output_file.h"
 #include "viewer/replay.h"
 #include "viewer/text_writer.h"
 
@@ -22,11 +23,12 @@ struct Collected {
   std::string frames;  // each frame's rows count, then its cells
   uint64_t frame_count = 0;
   int width;
-  OutputStream* text;
+  BufferedWriter* text;
 };
 
-void CheckClean(const OutputStream& out, size_t from) {
-  for (size_t i = from; i < out.used; ++i) {
+// No control byte but ESC and LF from `from` on.
+void CheckClean(const BufferedWriter& out, size_t from) {
+  for (size_t i = from; i < out.length; ++i) {
     unsigned char b = static_cast<unsigned char>(out.buffer[i]);
     if (b < 0x20 && b != 27 && b != '\n') std::abort();
   }
@@ -44,10 +46,10 @@ void TakeFrame(void* context, const Screen& screen, int width, int rows) {
     c.frames.append(reinterpret_cast<const char*>(frame.attrs[row]), width);
   }
   if (c.text) {
-    size_t before = c.text->used;
+    size_t before = c.text->length;
     HtmlWriteFrame(*c.text, frame, width, c.frame_count == 1);
     CheckClean(*c.text, before);
-    c.text->used = before;
+    c.text->length = before;
   }
 }
 
@@ -57,17 +59,17 @@ void Take(void* context, const uint8_t* chars, const uint8_t* attrs, int width) 
   c.cells.append(reinterpret_cast<const char*>(chars), width);
   c.cells.append(reinterpret_cast<const char*>(attrs), width);
   if (c.text) {
-    size_t before = c.text->used;
+    size_t before = c.text->length;
     TextWriteRow(*c.text, chars, attrs, width);
     HtmlWriteRow(*c.text, chars, attrs, width);
     CheckClean(*c.text, before);
-    c.text->used = before;
+    c.text->length = before;
   }
 }
 
 // The rows, then the frames, of a replay in two pieces split at `split`,
 // or a frame at a time when `by_frames`.
-std::string Run(const uint8_t* data, size_t size, int width, size_t split, OutputStream* text, bool by_frames) {
+std::string Run(const uint8_t* data, size_t size, int width, size_t split, BufferedWriter* text, bool by_frames) {
   Collected c;
   c.width = width;
   c.text = text;
@@ -100,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 2;
   size -= 2;
   if (split > size) split = size;
-  OutputStream text;
-  StreamOpen(text, -1, 1 << 16);
+  BufferedWriter text;
+  BufferedOpen(text, -1, 1 << 16);
   std::string pieces = Run(data, size, width, split, &text, false);
   std::string whole = Run(data, size, width, size, nullptr, false);
   std::string frames = Run(data, size, width, size, nullptr, true);

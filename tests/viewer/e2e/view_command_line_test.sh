@@ -15,9 +15,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version=$(sed -n 's/^project(zemta VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
-# The usage's first line, and the whole of it as the standard error shows it.
-usage_line="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt] [--gif OUT.gif] [--fps N]"
-usage="$usage_line|       zemta-view --play FILE [--fps N | --baud N]"
+# The usage's first line, on the standard output after --help; the whole of
+# it, its lines joined by "|", on the standard error.
+usage_line="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]"
+usage="$usage_line|                  [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]"
+usage="$usage|       zemta-view --play FILE [--fps N | --baud N]"
 printf '\033[40m\033[2J\033[1m\r\n\033[33mhi\r\n' >"$work/ok.3D"
 cd "$work" || exit 1
 
@@ -67,6 +69,21 @@ check 2 "" "zemta-view: option '--help' takes no value|$usage" no ok.3D --help=y
 check 2 "" "zemta-view: unknown option '--\\x1b[2J'|$usage" no ok.3D $'--\e[2J' --text out.txt
 check 1 "" "zemta-view: -x: No such file or directory" no --text out.txt -- -x
 check 1 "" "zemta-view: more than one FILE|$usage" no ok.3D --text out.txt ok.3D
+# The reveal: its two forms, shortened too; a form it does not know and a
+# cross-eyed reading without a reveal are mistakes; a value apart is FILE.
+printf '\033[40m\033[2J\033[1m\r\n' >stereo.3D
+for row in 1 2 3; do printf 'ABCDEFGHIJKLABCDEFGHIJKLABCDEFGHIJKL\r\n' >>stereo.3D; done
+check 0 "" "" yes stereo.3D --reveal=map --text out.txt
+check 0 "" "" yes stereo.3D --rev --text out.txt
+check 0 "" "" yes stereo.3D --reveal=shade --cross-eyed --text out.txt
+check 0 "" "" yes --full ok.3D --text out.txt
+check 0 $'000000000000000000000000\r' "" no stereo.3D --reveal=map
+check 1 "" "zemta-view: --reveal=depth: the reveal is shade or map|$usage" no stereo.3D --reveal=depth --text out.txt
+check 1 "" "zemta-view: --cross-eyed tells how to read a reveal: give --reveal too|$usage" no ok.3D --cross-eyed --text out.txt
+check 1 "" "zemta-view: more than one FILE|$usage" no stereo.3D --reveal map --text out.txt
+check 2 "" "zemta-view: option '--full' takes no value|$usage" no ok.3D --full=yes --text out.txt
+check 1 "" "zemta-view: ok.3D: no repeating pattern: the picture hides no depth that can be read" no ok.3D --reveal --text out.txt
+
 check 2 "" "zemta-view: ambiguous option '--p' (--png, --play)|$usage" no ok.3D --p out.txt
 check 2 "" "zemta-view: option '--fps' needs a value|$usage" no ok.3D --html out.txt --fps
 check 2 "" "zemta-view: option '--play' takes no value|$usage" no ok.3D --play=yes
@@ -85,9 +102,12 @@ check 1 "" "zemta-view: --play shows FILE in the terminal and writes no output|$
 check 1 "" "zemta-view: --fps and --baud cannot go together: at a modem's speed the file sets the pace|$usage" \
   no --play ok.3D --fps 5 --baud 2400
 
+check 1 "" "zemta-view: --play shows the picture itself, not a reveal|$usage" no --play stereo.3D --reveal
+
 # The help names every option; written to a full disk it fails.
 "$view" --help >help.txt
-for option in --png --html --text --gif --play --fps --baud --help -h --version; do
+for option in --png --html --text --gif --full --reveal --reveal=map --cross-eyed --play --fps --baud --help -h \
+  --version; do
   grep -q -- "$option" help.txt || fail "the help does not name $option"
 done
 if [ -w /dev/full ]; then
