@@ -1,6 +1,10 @@
 # Thin front for CMake + Ninja.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Every build configured here treats a warning in the project's code as an
+# error (ZEMTA_WERROR); WERROR=OFF builds with a compiler that warns of more.
+WERROR ?= ON
+CONFIGURE = cmake -S . -G Ninja $(CMAKE_FLAGS) -DZEMTA_WERROR=$(WERROR)
 # The second build of `make test`: everything with ASan and UBSan.
 ASAN_BUILD ?= build-asan
 # The third build of `make test`: everything with ThreadSanitizer.
@@ -30,7 +34,7 @@ setup:
 	@bash scripts/setup.sh
 
 $(BUILD)/build.ninja: | setup
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	$(CONFIGURE) -B $(BUILD)
 
 # Everything: the programs, the bench's program, the tests.
 build: setup $(BUILD)/build.ninja
@@ -56,13 +60,13 @@ test:
 	echo "make test: the plain, ASan+UBSan and TSan passes all passed"
 
 $(ASAN_BUILD)/build.ninja: | setup
-	cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DZEMTA_SANITIZE=ON
+	$(CONFIGURE) -B $(ASAN_BUILD) -DZEMTA_SANITIZE=ON
 
 sanitize: setup $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
 
 $(TSAN_BUILD)/build.ninja: | setup
-	cmake -S . -B $(TSAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DZEMTA_TSAN=ON
+	$(CONFIGURE) -B $(TSAN_BUILD) -DZEMTA_TSAN=ON
 
 tsan: setup $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD)
@@ -92,7 +96,7 @@ bench: build
 
 $(FUZZ_BUILD)/build.ninja:
 	bash scripts/setup.sh clang libclang-rt-14-dev
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DZEMTA_FUZZ=ON
+	$(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DZEMTA_FUZZ=ON
 
 fuzz: setup $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets

@@ -141,15 +141,9 @@ std::string Quoted(const std::string& text) { return "'" + EscapeControls(text) 
 void ApplyOption(Program& p, const OptionArgument& read) {
   Settings& s = p.settings;
   switch (read.option) {
-    case Option::kPalette:
-      s.palette_number = ReadInteger(read.value);
-      break;
-    case Option::kViewWidth:
-      s.view_width = ReadInteger(read.value);
-      break;
-    case Option::kSaveWidth:
-      s.save_width = ReadInteger(read.value);
-      break;
+    case Option::kPalette: s.palette_number = ReadInteger(read.value); break;
+    case Option::kViewWidth: s.view_width = ReadInteger(read.value); break;
+    case Option::kSaveWidth: s.save_width = ReadInteger(read.value); break;
     case Option::kCharacterSet: {
       int number = ReadInteger(read.value);
       if (number < 1) number = 1;
@@ -186,8 +180,7 @@ void ApplyOption(Program& p, const OptionArgument& read) {
       p.record.wanted = true;
       p.record.group = read.value;
       break;
-    case Option::kNone:
-      break;
+    case Option::kNone: break;
   }
 }
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "app/program.h"
 #include "console/line_editor.h"
 #include "console/widgets.h"
-#include "app/program.h"
 #include "generation/stereogram.h"
 #include "support/text.h"
 
@@ -68,8 +68,7 @@ int EntryRow(int number) { return 12 + (number + 1) / 2; }
 // Keys "3" and "7": the numbered list over the menu, then the number typed
 // into a two-character field that starts empty. Returns the number moved
 // into 1..count.
-int PickFromList(Console& c, int count, const char* (*name)(int), const std::string& prompt,
-                 int field_column) {
+int PickFromList(Console& c, int count, const char* (*name)(int), const std::string& prompt, int field_column) {
   DrawFrame(c, 15, 12, 50, 9, kBlue, kWhite);
   // The entries are written in the menu's white on cyan, so each stands on a
   // cyan strip inside the blue box.
@@ -84,15 +83,15 @@ int PickFromList(Console& c, int count, const char* (*name)(int), const std::str
 }
 
 void PickPalette(Program& p) {
-  p.settings.palette_number = static_cast<int16_t>(
-      PickFromList(p.console, kPaletteCount, PaletteName, "Select a palette:   ", 49));
+  p.settings.palette_number =
+      static_cast<int16_t>(PickFromList(p.console, kPaletteCount, PaletteName, "Select a palette:   ", 49));
   BuildPalette(p.palette, p.settings.palette_number);
   ClearMessageArea(p.console);
 }
 
 void PickCharacterSet(Program& p) {
-  p.settings.charset_number = static_cast<int16_t>(PickFromList(
-      p.console, kCharacterSetCount, CharacterSetName, "Select a character type:   ", 52));
+  p.settings.charset_number = static_cast<int16_t>(
+      PickFromList(p.console, kCharacterSetCount, CharacterSetName, "Select a character type:   ", 52));
   BuildCharacterSet(p, p.settings.charset_number);
   ClearMessageArea(p.console);
 }
@@ -107,8 +106,7 @@ void EditFileName(Program& p, const std::string& message, bool input) {
   SetForeground(c, kYellow);
   SetBackground(c, kCyan);
   const Place at = input ? kInputName : kOutputName;
-  std::string text =
-      EditLine(c, at.column, at.row, kNameFieldEnd - at.column, input ? s.input_path : s.output_path);
+  std::string text = EditLine(c, at.column, at.row, kNameFieldEnd - at.column, input ? s.input_path : s.output_path);
   if (input) {
     SetInputName(s, text);
   } else {
@@ -181,8 +179,8 @@ void PromptCustomMessage(Program& p) {
   // Kept exactly as typed; the 7 in the prompt is advice, not a rule. The
   // field takes every code page 437 letter (é typed on a UTF-8 terminal is
   // its code, 130) and no control character.
-  SetCustomCharacters(p.charset, EditLine(c, kMessageFieldColumn, kMessageRow + 1, kMessageFieldLength, "",
-                                          FieldKeys::kLetters));
+  SetCustomCharacters(p.charset,
+                      EditLine(c, kMessageFieldColumn, kMessageRow + 1, kMessageFieldLength, "", FieldKeys::kLetters));
 }
 
 void RunMenu(Program& p) {
@@ -190,35 +188,16 @@ void RunMenu(Program& p) {
   // A terminal lost during the run leaves nobody to answer the menu.
   while (!p.quit && p.console.backend->Interactive()) {
     switch (ShowMenu(p)) {
-      case '1':
-        EditFileName(p, "Please Input Path and Filename for Input File.", true);
-        break;
-      case '2':
-        EditFileName(p, "Please Input Path and Filename for Output File.", false);
-        break;
-      case '3':
-        PickPalette(p);
-        break;
-      case '4':
-        s.view_width = EditWidth(p.console, kViewWidthValue, s.view_width, kMinViewWidth, kMaxViewWidth);
-        break;
-      case '5':
-        s.save_width = EditWidth(p.console, kSaveWidthValue, s.save_width, kMinSaveWidth, kMaxSaveWidth);
-        break;
-      case '6':
-        s.fusion_marks = !s.fusion_marks;
-        break;
-      case '7':
-        PickCharacterSet(p);
-        break;
-      case 'C':
-        GenerateStereogram(p, s.input_path, s.output_path);
-        break;
-      case 'Q':
-        p.quit = true;
-        break;
-      default:
-        break;  // the next pass redraws the screen
+      case '1': EditFileName(p, "Please Input Path and Filename for Input File.", true); break;
+      case '2': EditFileName(p, "Please Input Path and Filename for Output File.", false); break;
+      case '3': PickPalette(p); break;
+      case '4': s.view_width = EditWidth(p.console, kViewWidthValue, s.view_width, kMinViewWidth, kMaxViewWidth); break;
+      case '5': s.save_width = EditWidth(p.console, kSaveWidthValue, s.save_width, kMinSaveWidth, kMaxSaveWidth); break;
+      case '6': s.fusion_marks = !s.fusion_marks; break;
+      case '7': PickCharacterSet(p); break;
+      case 'C': GenerateStereogram(p, s.input_path, s.output_path); break;
+      case 'Q': p.quit = true; break;
+      default: break;  // the next pass redraws the screen
     }
   }
 }

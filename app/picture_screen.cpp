@@ -65,21 +65,11 @@ class PictureScreen final : public PictureSink {
 
   void Failure(PictureFailure failure, const std::string& path, int error, const std::string& reason) override {
     switch (failure) {
-      case kInputOpenFailed:
-        Report(kInputOpenError, ShownName(path, "standard input"), error, reason);
-        break;
-      case kOutputOpenFailed:
-        Report(kOutputOpenError, ShownName(path, "standard output"), error, reason);
-        break;
-      case kEndTestFailed:
-        Report(kEndTestError, ShownName(path, "standard input"), error, reason);
-        break;
-      case kLineReadFailed:
-        Report(kReadError, ShownName(path, "standard input"), error, reason);
-        break;
-      case kWriteFailed:
-        Report(kWriteError, ShownName(path, "standard output"), error, reason);
-        break;
+      case kInputOpenFailed: Report(kInputOpenError, ShownName(path, "standard input"), error, reason); break;
+      case kOutputOpenFailed: Report(kOutputOpenError, ShownName(path, "standard output"), error, reason); break;
+      case kEndTestFailed: Report(kEndTestError, ShownName(path, "standard input"), error, reason); break;
+      case kLineReadFailed: Report(kReadError, ShownName(path, "standard input"), error, reason); break;
+      case kWriteFailed: Report(kWriteError, ShownName(path, "standard output"), error, reason); break;
     }
   }
 
@@ -88,9 +78,7 @@ class PictureScreen final : public PictureSink {
  private:
   void Report(const char* text, const std::string& name, int error, const std::string& reason) {
     // A refusal to write over the map says so rather than "File exists".
-    const std::string why = !reason.empty()    ? reason
-                            : error == EEXIST ? kOutputIsTheInput
-                                              : std::strerror(error);
+    const std::string why = !reason.empty() ? reason : error == EEXIST ? kOutputIsTheInput : std::strerror(error);
     ReportError(console_, text, name, why);
   }
 
@@ -100,8 +88,7 @@ class PictureScreen final : public PictureSink {
 
 }  // namespace
 
-GenerateResult GenerateStereogram(Program& p, const std::string& input_path,
-                                  const std::string& output_path) {
+GenerateResult GenerateStereogram(Program& p, const std::string& input_path, const std::string& output_path) {
   Console& console = p.console;
   SetForeground(console, kPlainForeground);
   SetBackground(console, kPlainBackground);

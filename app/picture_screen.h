@@ -17,5 +17,4 @@ struct Program;
 // or a terminating signal during the picture stops it: its threads are
 // joined and its partial file removed before the stop goes on to end the
 // program. The result says whether the picture was written in full.
-GenerateResult GenerateStereogram(Program& program, const std::string& input_path,
-                                  const std::string& output_path);
+GenerateResult GenerateStereogram(Program& program, const std::string& input_path, const std::string& output_path);

@@ -13,14 +13,13 @@
 #error "the build defines ZEMTA_VERSION from the project's version"
 #endif
 
-bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_terminal,
-                          int& status) {
+bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_terminal, int& status) {
   if (argc < 2) return false;
   // The standard output is the console of these answers; a console write
   // that fails ends the program.
   if (VersionRequested(argv[1])) {
-    bool written = std::fprintf(stdout, "zemta %s\n", ZEMTA_VERSION) > 0 &&
-                   std::fflush(stdout) == 0 && !std::ferror(stdout);
+    bool written =
+        std::fprintf(stdout, "zemta %s\n", ZEMTA_VERSION) > 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
     if (!written) RunTimeError(kRunTimeWriteError, "ShowVersion");
   } else if (UsageRequested(argv[1])) {
     // The other arguments are not looked at.

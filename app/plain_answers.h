@@ -13,5 +13,4 @@
 // status to end with (0, or 2 for those mistakes); returns true. Otherwise
 // writes the warnings, if any, to the standard error and returns false: the
 // program goes on.
-bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_terminal,
-                          int& status);
+bool AnswerWithoutConsole(int argc, const char* const* argv, bool stdout_is_terminal, int& status);

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "app/picture_record.h"
+#include "app/picture_screen.h"
 #include "console/console.h"
 #include "generation/random.h"
 #include "generation/settings.h"
-#include "app/picture_record.h"
-#include "app/picture_screen.h"
 #include "generation/stereogram.h"
 
 struct Program {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/menu.h"
+#include "app/program.h"
 #include "app/usage.h"
 #include "console/widgets.h"
-#include "app/program.h"
 
 void ProgramStartUp(Program& p, RandomSource* random) {
   p.random = random;
@@ -52,11 +52,9 @@ int ProgramEntry(Program& p, int argc, const char* const* argv) {
     status = GenerateStereogram(p, p.settings.input_path, p.settings.output_path);
   } else if (!p.console.backend->Interactive()) {
     // With nobody to answer it the menu would wait for ever.
-    const std::string why = p.terminal_refusal.empty()
-                                ? "the settings menu needs a terminal"
-                                : "the settings menu cannot be shown: " + p.terminal_refusal;
-    std::fprintf(stderr, "zemta: %s; give an input and an output name to generate without one\n",
-                 why.c_str());
+    const std::string why = p.terminal_refusal.empty() ? "the settings menu needs a terminal"
+                                                       : "the settings menu cannot be shown: " + p.terminal_refusal;
+    std::fprintf(stderr, "zemta: %s; give an input and an output name to generate without one\n", why.c_str());
     status = 2;
   } else {
     RunMenu(p);

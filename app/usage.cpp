@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ std::vector<std::string> NumberedList(int count, const char* (*name)(int)) {
   for (int left = 1; left <= count; left += 2) {
     char line[80];
     int n = std::snprintf(line, sizeof(line), "     %2d] %-15s", left, name(left));
-    if (left + 1 <= count) std::snprintf(line + n, sizeof(line) - static_cast<size_t>(n), "%2d] %s", left + 1, name(left + 1));
+    if (left + 1 <= count)
+      std::snprintf(line + n, sizeof(line) - static_cast<size_t>(n), "%2d] %s", left + 1, name(left + 1));
     std::string text = line;
     text.erase(text.find_last_not_of(' ') + 1);
     lines.push_back(text);
@@ -50,7 +52,7 @@ std::vector<std::string> PageOne() {
       "",
   };
   for (std::string& line : NumberedList(kPaletteCount, PaletteName)) page.push_back(line);
-  page.insert(page.end(), {
+  const std::string widths[] = {
       "",
       "-w : Viewing Width",
       Format("     Default View Width = %d", kDefaultViewWidth),
@@ -60,7 +62,8 @@ std::vector<std::string> PageOne() {
       Format("     Default Saving Width = %d", kDefaultSaveWidth),
       Format("     Max = %d, Min = %d", kMaxSaveWidth, kMinSaveWidth),
       "",
-  });
+  };
+  page.insert(page.end(), std::begin(widths), std::end(widths));
   return page;
 }
 
@@ -76,7 +79,7 @@ std::vector<std::string> PageTwo() {
   };
   // Set 13, the custom message, has its own option.
   for (std::string& line : NumberedList(kCustomCharacterSet - 1, CharacterSetName)) page.push_back(line);
-  page.insert(page.end(), {
+  const std::string rest[] = {
       "",
       "-c(message) : Custom character set",
       Format("              Max length = %d characters, Min length = %d characters", kMaxStartSeparation,
@@ -88,7 +91,8 @@ std::vector<std::string> PageTwo() {
       "             Max length = 35, 20, 20 characters, Default = no record",
       "-h, --help : These pages                 --version : The version",
       "",
-  });
+  };
+  page.insert(page.end(), std::begin(rest), std::end(rest));
   return page;
 }
 

@@ -123,8 +123,7 @@ void SetTextMode(Console& c, int mode) {
 
 // The cells go in runs that end at column 80, each run in two copies.
 // Ctrl-Break is looked at once, as the cells start.
-void ConsoleWriteCells(Console& c, const uint8_t* characters, const uint8_t* attributes,
-                       int count) {
+void ConsoleWriteCells(Console& c, const uint8_t* characters, const uint8_t* attributes, int count) {
   if (count <= 0) return;
   ConsoleCheckBreak(c);
   Screen& s = c.screen;

@@ -124,11 +124,11 @@ constexpr bool ConsoleBreakEnds(int value) { return value > kConsoleBreakSignalB
 struct Console {
   Screen screen;
   ConsoleBackend* backend;
-  int pending_scan;                             // scan code owed to the next read, or -1
-  volatile std::sig_atomic_t* break_flag;       // Ctrl-Break requested
-  void (*stop)(int status);                     // ends the program after Ctrl-Break
-  bool hold_break;                              // while set, a break waits (see ConsoleCheckBreak)
-  uint32_t writes;                              // counts writes between presents
+  int pending_scan;                        // scan code owed to the next read, or -1
+  volatile std::sig_atomic_t* break_flag;  // Ctrl-Break requested
+  void (*stop)(int status);                // ends the program after Ctrl-Break
+  bool hold_break;                         // while set, a break waits (see ConsoleCheckBreak)
+  uint32_t writes;                         // counts writes between presents
   // The error texts of boxes shown on a screen someone sees, for the
   // standard error once the terminal is given back (the screen and its
   // boxes go with it).
@@ -176,5 +176,4 @@ void ConsoleCheckBreak(Console& console);
 // (control codes included) in its attribute (from ForegroundAttribute), as
 // SetForeground and a write cell by cell would: the last cell's colours stay.
 // The generator draws its rows this way.
-void ConsoleWriteCells(Console& console, const uint8_t* characters, const uint8_t* attributes,
-                       int count);
+void ConsoleWriteCells(Console& console, const uint8_t* characters, const uint8_t* attributes, int count);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "support/cp437.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -14,10 +15,12 @@ constexpr uint8_t kEsc = 27;
 
 // The keys the PC keyboard has in four forms: plain, with Shift, with Alt
 // and with Ctrl. A 0 means that form gives no key.
+// clang-format off
 enum Key16 {
   kUp, kDown, kRight, kLeft, kHome, kEnd, kInsert, kDelete, kPageUp, kPageDown,
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12, kKeyCount
 };
+// clang-format on
 
 struct Forms {
   uint8_t plain, shift, alt, ctrl;
@@ -74,8 +77,8 @@ struct LetterKey {
   Key16 key;
 };
 constexpr LetterKey kLetterKeys[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
-    {'F', kEnd}, {'P', kF1},  {'Q', kF2},    {'R', kF3},   {'S', kF4},
+    {'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
+    {'F', kEnd}, {'P', kF1},   {'Q', kF2},    {'R', kF3},   {'S', kF4},
 };
 
 // Keys sent as ESC [ n ~ (and ESC [ n ; m ~ with modifiers).
@@ -84,10 +87,9 @@ struct TildeKey {
   Key16 key;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHome},  {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp}, {6, kPageDown},
-    {7, kHome},  {8, kEnd},    {11, kF1},    {12, kF2},  {13, kF3},    {14, kF4},
-    {15, kF5},   {17, kF6},    {18, kF7},    {19, kF8},  {20, kF9},    {21, kF10},
-    {23, kF11},  {24, kF12},
+    {1, kHome}, {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp}, {6, kPageDown}, {7, kHome},
+    {8, kEnd},  {11, kF1},    {12, kF2},    {13, kF3},  {14, kF4},    {15, kF5},      {17, kF6},
+    {18, kF7},  {19, kF8},    {20, kF9},    {21, kF10}, {23, kF11},   {24, kF12},
 };
 
 // Function keys F13 and up, as xterm numbers them: F13..F24 are Shift-F1..F12,
@@ -110,6 +112,7 @@ struct NamedKey {
   uint8_t scan;
   uint8_t code;
 };
+// clang-format off
 constexpr NamedKey kNamedKeys[] = {
     {"kcuu1", kScanUp, 0}, {"kcud1", kScanDown, 0}, {"kcub1", kScanLeft, 0},
     {"kcuf1", kScanRight, 0}, {"khome", kScanHome, 0}, {"kend", kScanEnd, 0},
@@ -135,6 +138,7 @@ constexpr NamedKey kNamedKeys[] = {
     // Keys with a character.
     {"kent", 0, 13}, {"kbs", 0, 8},
 };
+// clang-format on
 
 // A well-formed control sequence at the start of `bytes` (which starts with
 // Esc): its length; 0 when the bytes are no control sequence; -1 when they
@@ -160,30 +164,6 @@ int ControlSequenceLength(const std::string& bytes) {
   return at(i) >= 0x40 && at(i) <= 0x7E ? static_cast<int>(i + 1) : 0;
 }
 
-// The length of the UTF-8 character that starts with `lead`, 0 for a byte
-// that starts none.
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The code point of a complete UTF-8 character, or -1 when it is malformed
-// (a bad continuation byte, an over-long form, a surrogate).
-long Utf8Decode(const std::string& bytes, size_t length) {
-  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
-  long code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-  for (size_t k = 1; k < length; ++k) {
-    unsigned char c = static_cast<unsigned char>(bytes[k]);
-    if ((c & 0xC0) != 0x80) return -1;
-    code = (code << 6) | (c & 0x3F);
-  }
-  const long smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return -1;
-  return code;
-}
-
 // Longer key strings than this are left out of the table.
 constexpr size_t kLongestKey = 32;
 
@@ -203,8 +183,7 @@ Match Lookup(const std::vector<KeySequence>& table, const std::string& bytes) {
   Match m;
   auto next = std::lower_bound(table.begin(), table.end(), bytes, before);
   if (next != table.end() && next->text == bytes) ++next;
-  if (next != table.end() && next->text.size() > bytes.size() &&
-      next->text.compare(0, bytes.size(), bytes) == 0) {
+  if (next != table.end() && next->text.size() > bytes.size() && next->text.compare(0, bytes.size(), bytes) == 0) {
     m.more = true;
   }
   for (size_t length = std::min(bytes.size(), kLongestKey); length >= 2; --length) {
@@ -309,8 +288,7 @@ int KeyDecoderEscapeDelay(const char* setting) {
   return static_cast<int>(value);
 }
 
-void KeyDecoderStart(KeyDecoder& d, const std::vector<KeySequence>& sequences,
-                     int escape_delay_ms) {
+void KeyDecoderStart(KeyDecoder& d, const std::vector<KeySequence>& sequences, int escape_delay_ms) {
   std::map<std::string, KeySequence> by_text;
   for (const KeySequence& s : sequences) {
     if (s.text.size() >= 2 && s.text.size() <= kLongestKey && s.text[0] == static_cast<char>(kEsc)) {
@@ -370,27 +348,17 @@ bool KeyDecoderNext(KeyDecoder& d, uint64_t now_ms, Key& key) {
       continue;
     }
     if (first >= 0x80) {
-      size_t length = Utf8Length(first);
-      if (length == 0) {
-        p.erase(0, 1);  // no character starts with this byte
-        continue;
-      }
-      if (p.size() < length) {
-        bool broken = false;
-        for (size_t k = 1; k < p.size(); ++k) {
-          if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) broken = true;
-        }
-        if (!broken && !timed_out) return false;  // the rest is on its way
+      // A character's bytes may come in pieces: a start cut short is held
+      // until the rest comes or the escape delay has passed. A byte that
+      // starts no character, or one whose character broke off, is dropped.
+      const Utf8Char c = DecodeUtf8(p, 0);
+      if (c.kind == Utf8Kind::kCutShort && !timed_out) return false;
+      if (c.kind != Utf8Kind::kCharacter) {
         p.erase(0, 1);
         continue;
       }
-      long code = Utf8Decode(p, length);
-      if (code < 0) {
-        p.erase(0, 1);
-        continue;
-      }
-      p.erase(0, length);
-      if (KeyFromCharacter(static_cast<uint32_t>(code), key)) return true;
+      p.erase(0, c.length);
+      if (KeyFromCharacter(c.code, key)) return true;
       continue;
     }
     p.erase(0, 1);

@@ -72,14 +72,16 @@ struct KeyDecoder {
 // with the same text; entries that do not start with Esc, or are over 32
 // bytes long, are left out: the bytes they are made of are keys of their
 // own).
-void KeyDecoderStart(KeyDecoder& decoder, const std::vector<KeySequence>& sequences,
-                     int escape_delay_ms);
+void KeyDecoderStart(KeyDecoder& decoder, const std::vector<KeySequence>& sequences, int escape_delay_ms);
 
 // Bytes as they came from the terminal at `now_ms`.
 void KeyDecoderFeed(KeyDecoder& decoder, const uint8_t* bytes, size_t count, uint64_t now_ms);
 
 // The next key that the bytes fed so far give at `now_ms`. False when none
-// can be told yet (call again after KeyDecoderWait) or none is left.
+// can be told yet (call again after KeyDecoderWait) or none is left. Typed
+// characters come as UTF-8 (KeyFromCharacter); a character cut short is
+// held like a sequence, for the escape delay, and bytes that are no UTF-8
+// are dropped one by one, so what follows them is read as it stands.
 bool KeyDecoderNext(KeyDecoder& decoder, uint64_t now_ms, Key& key);
 
 // Milliseconds from `now_ms` after which the bytes held back are taken as

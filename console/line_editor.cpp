@@ -38,17 +38,14 @@ void PutGlyphs(Console& c, const std::string& text) {
   if (text.empty()) return;
   std::string attributes(text.size(), static_cast<char>(CurrentAttribute(c)));
   ConsoleWriteCells(c, reinterpret_cast<const uint8_t*>(text.data()),
-                    reinterpret_cast<const uint8_t*>(attributes.data()),
-                    static_cast<int>(text.size()));
+                    reinterpret_cast<const uint8_t*>(attributes.data()), static_cast<int>(text.size()));
 }
 
 // The text and the cursor after it stay on the field's row while
 // column + length <= 80; past that the field scrolls.
 bool Scrolling(const Field& f) { return Length(f) >= f.width; }
 
-void PutCursor(Console& c, const Field& f) {
-  MoveCursor(c, f.column + f.position - 1 - f.first, f.row);
-}
+void PutCursor(Console& c, const Field& f) { MoveCursor(c, f.column + f.position - 1 - f.first, f.row); }
 
 // Keeps the cursor inside the window and the window as full as it can be:
 // the cursor's cell is the last one on the right, and no blank is left past
@@ -162,12 +159,8 @@ void Clear(Console& c, Field& f) {
 
 void ExtendedKey(Console& c, Field& f, uint8_t scan) {
   switch (scan) {
-    case kScanHome:
-      Home(c, f);
-      break;
-    case kScanEnd:
-      End(c, f);
-      break;
+    case kScanHome: Home(c, f); break;
+    case kScanEnd: End(c, f); break;
     case kScanLeft:
       if (Length(f) > 0 && f.position > 1) Step(c, f, -1);
       break;
@@ -177,8 +170,7 @@ void ExtendedKey(Console& c, Field& f, uint8_t scan) {
     case kScanDelete:
       if (Length(f) > 0 && f.position <= Length(f)) Delete(c, f);
       break;
-    default:
-      break;  // every other key without a character does nothing
+    default: break;  // every other key without a character does nothing
   }
 }
 

@@ -27,6 +27,7 @@
 #include "console/terminal_frames.h"
 #include "console/terminal_input.h"
 #include "console/terminal_signals.h"
+#include "support/signal_action.h"
 #include "support/text.h"
 
 namespace {
@@ -243,8 +244,7 @@ bool TerminalBackend::TerminalHungUp() const {
 // ignored (nohup), the program ends as the hang-up signal would end it.
 void TerminalBackend::HangUp() {
   Lose();
-  struct sigaction action;
-  if (sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
+  if (SignalIgnored(SIGHUP)) return;
   if (!ConsoleBreakEnds(g_console_break)) g_console_break = ConsoleBreakForSignal(SIGHUP);
 }
 

@@ -15,5 +15,4 @@
 // terminal but the system lacks the descriptors or the memory to use it,
 // `failure` (when given) is set to the system's error number (EMFILE,
 // ENFILE, ENOMEM); otherwise it is left as it is.
-std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal = nullptr,
-                                             int* failure = nullptr);
+std::unique_ptr<ConsoleBackend> OpenTerminal(std::string* refusal = nullptr, int* failure = nullptr);

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "support/cp437.h"
 #include "console/monotonic_clock.h"
 #include "console/terminal_signals.h"
+#include "support/cp437.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ constexpr uint64_t kPromptGapUs = 10000;  // boxes and prompts: seen at once
 constexpr const char* kSizeNotice = "Please make this terminal at least 80 columns by 25 rows.";
 
 // The colour numbers of terminal_colours.h are curses' own.
-static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
-              COLOR_BLUE == 4 && COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7);
+static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 && COLOR_BLUE == 4 &&
+              COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7);
 
 attr_t CellAttributes(const TerminalCellColours& cell) {
   attr_t attrs = cell.blink ? A_BLINK : A_NORMAL;
@@ -110,8 +110,8 @@ void TerminalFramesStart(TerminalFrames& f, int fd) {
 bool TerminalFrameDue(TerminalFrames& f, const Screen& screen, bool now) {
   f.pending_screen = &screen;
   if (TerminalSignalsTakeResize()) f.resize_pending = true;
-  if (!f.resize_pending && !f.pending && screen.changes == f.shown_changes &&
-      screen.column == f.shown_column && screen.row == f.shown_row) {
+  if (!f.resize_pending && !f.pending && screen.changes == f.shown_changes && screen.column == f.shown_column &&
+      screen.row == f.shown_row) {
     return false;
   }
   if (MonotonicMicroseconds() - f.last_frame_us < (now ? kPromptGapUs : kFrameGapUs)) {
@@ -122,8 +122,7 @@ bool TerminalFrameDue(TerminalFrames& f, const Screen& screen, bool now) {
 }
 
 bool TerminalFrameOwedNow(const TerminalFrames& f) {
-  return f.pending && f.pending_screen != nullptr &&
-         MonotonicMicroseconds() - f.last_frame_us >= kPromptGapUs;
+  return f.pending && f.pending_screen != nullptr && MonotonicMicroseconds() - f.last_frame_us >= kPromptGapUs;
 }
 
 bool TerminalFrameWrite(TerminalFrames& f, const Screen& screen) {

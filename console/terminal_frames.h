@@ -12,17 +12,17 @@
 
 #include <cstdint>
 
-#include "screen/screen.h"
 #include "console/terminal_colours.h"
+#include "screen/screen.h"
 
 struct TerminalFrames {
-  int fd;  // the terminal, asked for its size after a resize
+  int fd;                            // the terminal, asked for its size after a resize
   TerminalCellColours colours[256];  // by attribute byte
-  bool pending;         // a frame was put off by the rate limit
-  bool resize_pending;  // the terminal was resized since the last frame
-  bool too_small;       // the size notice stands in place of the screen
-  bool front_valid;     // front_* hold what the terminal shows
-  const Screen* pending_screen;  // the screen of the frame put off
+  bool pending;                      // a frame was put off by the rate limit
+  bool resize_pending;               // the terminal was resized since the last frame
+  bool too_small;                    // the size notice stands in place of the screen
+  bool front_valid;                  // front_* hold what the terminal shows
+  const Screen* pending_screen;      // the screen of the frame put off
   uint64_t last_frame_us;
   uint64_t shown_changes;  // the screen's change count at the last frame
   int shown_column;

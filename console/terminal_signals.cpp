@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/monotonic_clock.h"
 #include "support/shutdown.h"
+#include "support/signal_action.h"
 
 namespace {
 
@@ -21,9 +22,8 @@ namespace {
 // no other use for: each restores the terminal, then ends the process as it
 // would have. The real-time signals (SIGRTMIN..SIGRTMAX, whose bounds are
 // only known at run time) join them at the install.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGQUIT,
-                                 SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
-                                 SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,    SIGFPE,  SIGILL, SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2,
+                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
 constexpr int kWatchdogSeconds = 2;
 constexpr int kMostHandled = 64;
@@ -110,7 +110,7 @@ void RestoreNow(long wait_ms = kRestoreWaitMs) {
 // at /dev/null so that the blocked write, restarted, returns at once.
 void GiveUpTerminal() {
   int saved_errno = errno;
-  g_active = 1;  // whatever the program's thread got to, try it all again
+  g_active = 1;   // whatever the program's thread got to, try it all again
   RestoreNow(0);  // the terminal has taken nothing for the watchdog's time
   int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0) {
@@ -158,12 +158,7 @@ void OnStop(int signal_number) {
   RestoreNow();
   DieBy(signal_number);  // the default action of SIGTSTP stops the process
   // Continued (or never stopped: an orphaned process group is not stopped).
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnStop;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+  SetSignalAction(signal_number, OnStop, SA_RESTART);
   if (was_active) {
     tcsetattr(g_fd, TCSANOW, &g_program);
     g_active = 1;
@@ -223,16 +218,10 @@ void Replace(int signal_number, void (*handler)(int), int flags) {
   p.replaced = false;
   if (sigaction(signal_number, nullptr, &p.action) != 0) return;
   // The parent process asked for this signal to be ignored (nohup, say).
-  if (p.action.sa_handler == SIG_IGN && signal_number != SIGWINCH &&
-      signal_number != SIGCONT) {
+  if (p.action.sa_handler == SIG_IGN && signal_number != SIGWINCH && signal_number != SIGCONT) {
     return;
   }
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  if (sigaction(signal_number, &action, nullptr) == 0) p.replaced = true;
+  p.replaced = SetSignalAction(signal_number, handler, flags);
 }
 
 }  // namespace
@@ -242,8 +231,7 @@ bool TerminalSignalsMakeWakePipe() {
   return pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) == 0;
 }
 
-bool TerminalSignalsInstall(int fd, const termios& saved, const termios& program,
-                            const std::string& restore_text) {
+bool TerminalSignalsInstall(int fd, const termios& saved, const termios& program, const std::string& restore_text) {
   if (!TerminalSignalsMakeWakePipe()) return false;
   g_fd = fd;
   g_saved = saved;

@@ -37,8 +37,7 @@ bool TerminalSignalsMakeWakePipe();
 // as it was, and which `program` (the program's terminal modes) takes again
 // after a stop. Returns false when the wake-up pipe cannot be made (errno
 // tells why).
-bool TerminalSignalsInstall(int fd, const termios& saved, const termios& program,
-                            const std::string& restore_text);
+bool TerminalSignalsInstall(int fd, const termios& saved, const termios& program, const std::string& restore_text);
 
 // The restore a crash runs, callable from any thread at any time: the
 // saved modes and the restore text, written without waiting, when the

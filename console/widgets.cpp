@@ -38,8 +38,7 @@ void WriteGlyphs(Console& c, const std::string& text) {
   if (text.empty()) return;
   std::string attributes(text.size(), static_cast<char>(CurrentAttribute(c)));
   ConsoleWriteCells(c, reinterpret_cast<const uint8_t*>(text.data()),
-                    reinterpret_cast<const uint8_t*>(attributes.data()),
-                    static_cast<int>(text.size()));
+                    reinterpret_cast<const uint8_t*>(attributes.data()), static_cast<int>(text.size()));
   ConsoleShow(c);
 }
 
@@ -52,8 +51,7 @@ void PutAt(Console& c, int column, int row, uint8_t character) {
 
 }  // namespace
 
-void DrawFrame(Console& c, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t background,
-               uint8_t foreground) {
+void DrawFrame(Console& c, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t background, uint8_t foreground) {
   uint8_t saved_background, saved_foreground;
   GetColors(c, saved_background, saved_foreground);
   SetColors(c, background, foreground);
@@ -86,8 +84,7 @@ constexpr size_t kLeastNameRoom = 24;
 // the screen (as a box of that line alone would hold it) on the rows below,
 // the box as wide as the longest line and a blank either side. The cursor
 // is left just after the last line.
-void ShowLines(Console& c, const std::vector<std::string>& lines, uint8_t background, uint8_t foreground,
-               uint8_t row) {
+void ShowLines(Console& c, const std::vector<std::string>& lines, uint8_t background, uint8_t foreground, uint8_t row) {
   size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   int n = static_cast<int>(longest);
@@ -115,8 +112,7 @@ std::string FileAndReason(const std::string& name, const std::string& reason) {
 
 }  // namespace
 
-void ShowMessage(Console& c, const std::string& message, uint8_t background, uint8_t foreground,
-                 uint8_t row) {
+void ShowMessage(Console& c, const std::string& message, uint8_t background, uint8_t foreground, uint8_t row) {
   ShowLines(c, {ShortenMiddle(message, kMessageRoom)}, background, foreground, row);
 }
 
@@ -127,8 +123,7 @@ void ReportError(Console& c, const std::string& text, const std::string& name, c
   const std::string notice = detailed ? text + " (" + name + ": " + reason + ")" : text;
   if (c.backend->Interactive()) c.held_notices.push_back(notice);
   c.backend->Notice(notice);
-  DrawFrame(c, 1, kErrorAreaRow, kScreenColumns - 1, kScreenRows - kErrorAreaRow, kErrorAreaColour,
-            kErrorAreaColour);
+  DrawFrame(c, 1, kErrorAreaRow, kScreenColumns - 1, kScreenRows - kErrorAreaRow, kErrorAreaColour, kErrorAreaColour);
   std::vector<std::string> lines{ShortenMiddle(text, kMessageRoom)};
   if (detailed) lines.push_back(FileAndReason(name, reason));
   ShowLines(c, lines, kErrorBoxBackground, kErrorBoxForeground, detailed ? kErrorAreaRow : kErrorBoxRow);

@@ -23,15 +23,13 @@ void WriteText(Console& console, const std::string& text);
 void WriteGlyphs(Console& console, const std::string& text);
 
 // A filled double-line box over columns x..x+w and rows y..y+h.
-void DrawFrame(Console& console, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t background,
-               uint8_t foreground);
+void DrawFrame(Console& console, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t background, uint8_t foreground);
 
 // A one-line message centred in a box whose top border is on `row`; the text
 // stands on row + 1 and the cursor is left just after it. A text too long for
 // the screen (over 75 characters) is shortened in the middle with "...".
 // The text is written as glyphs (WriteGlyphs), since it may quote a name.
-void ShowMessage(Console& console, const std::string& text, uint8_t background,
-                 uint8_t foreground, uint8_t row);
+void ShowMessage(Console& console, const std::string& text, uint8_t background, uint8_t foreground, uint8_t row);
 
 // The red error box on rows 23..25 over the blanked bottom rows 22..25 (see
 // kErrorAreaRow below), the bell, and a key wait. The box stays on the
@@ -45,8 +43,7 @@ void ReportError(Console& console, const std::string& text);
 // long name losing its start ("...") so that its file name stays, a long
 // reason its middle. The notice (and the held line) is the text with the
 // whole name and reason after it in brackets: "TEXT (NAME: REASON)".
-void ReportError(Console& console, const std::string& text, const std::string& name,
-                 const std::string& reason);
+void ReportError(Console& console, const std::string& text, const std::string& name, const std::string& reason);
 
 // The longest message that fits the screen in a box.
 constexpr int kMessageRoom = 75;

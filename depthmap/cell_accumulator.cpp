@@ -21,8 +21,7 @@ void ForEachCell(uint64_t begin, uint64_t end, uint64_t cell, uint32_t cells, Ad
 
 }  // namespace
 
-void AccumulatorStart(CellAccumulator& acc, uint32_t width, uint32_t height, int columns, int rows,
-                      bool has_alpha) {
+void AccumulatorStart(CellAccumulator& acc, uint32_t width, uint32_t height, int columns, int rows, bool has_alpha) {
   acc.width = width;
   acc.height = height;
   acc.columns = columns;
@@ -34,8 +33,9 @@ void AccumulatorStart(CellAccumulator& acc, uint32_t width, uint32_t height, int
   acc.spans.clear();
   for (uint32_t x = 0; x < width; ++x) {
     acc.span_begin[x] = static_cast<uint32_t>(acc.spans.size());
-    ForEachCell(uint64_t{x} * cols, uint64_t{x + 1} * cols, width, cols,
-                [&](uint32_t c, uint32_t w) { acc.spans.push_back({c, w}); });
+    ForEachCell(uint64_t{x} * cols, uint64_t{x + 1} * cols, width, cols, [&](uint32_t c, uint32_t w) {
+      acc.spans.push_back({c, w});
+    });
   }
   acc.span_begin[width] = static_cast<uint32_t>(acc.spans.size());
   acc.full_begin.assign(cols, 0);
@@ -133,8 +133,7 @@ void AccumulatorAddColumn(CellAccumulator& acc, uint32_t x, const uint16_t* lum,
   }
 }
 
-void AccumulatorResult(const CellAccumulator& acc, std::vector<double>& coverage,
-                       std::vector<double>& luminance) {
+void AccumulatorResult(const CellAccumulator& acc, std::vector<double>& coverage, std::vector<double>& luminance) {
   // Every cell is width x height units, each unit at most 65535.
   const double full = 65535.0 * acc.width * acc.height;
   coverage.assign(acc.value.size(), 0.0);
@@ -145,8 +144,7 @@ void AccumulatorResult(const CellAccumulator& acc, std::vector<double>& coverage
       luminance[i] = static_cast<double>(acc.value[i]) / full;
     } else {
       coverage[i] = static_cast<double>(acc.alpha[i]) / full;
-      luminance[i] = acc.alpha[i] != 0 ? static_cast<double>(acc.value[i]) / static_cast<double>(acc.alpha[i])
-                                       : 0.0;
+      luminance[i] = acc.alpha[i] != 0 ? static_cast<double>(acc.value[i]) / static_cast<double>(acc.alpha[i]) : 0.0;
     }
   }
 }

@@ -19,7 +19,7 @@ struct CellSpan {
 struct CellAccumulator {
   int columns = 0;
   int rows = 0;
-  uint32_t width = 0;   // pixels of the picture as decoded
+  uint32_t width = 0;  // pixels of the picture as decoded
   uint32_t height = 0;
   bool has_alpha = false;
   // The cells each pixel column falls in: spans[span_begin[x] .. span_begin[x + 1]).
@@ -36,8 +36,7 @@ struct CellAccumulator {
 
 // Sets up a grid of columns x rows cells over a picture of width x height
 // pixels (all at least 1). `has_alpha`: rows come with an alpha channel.
-void AccumulatorStart(CellAccumulator& acc, uint32_t width, uint32_t height, int columns, int rows,
-                      bool has_alpha);
+void AccumulatorStart(CellAccumulator& acc, uint32_t width, uint32_t height, int columns, int rows, bool has_alpha);
 
 // Adds `count` pixels of picture row y at columns x0, x0 + step, ... (an
 // interlaced pass delivers every step-th pixel). `alpha` may be null.
@@ -51,15 +50,13 @@ void AccumulatorAddPixels(CellAccumulator& acc, uint32_t y, uint32_t x0, uint32_
 void AccumulatorAddColumn(CellAccumulator& acc, uint32_t x, const uint16_t* luminance, const uint16_t* alpha);
 
 // A whole row from column 0.
-inline void AccumulatorAddRow(CellAccumulator& acc, uint32_t y, const uint16_t* luminance,
-                              const uint16_t* alpha) {
+inline void AccumulatorAddRow(CellAccumulator& acc, uint32_t y, const uint16_t* luminance, const uint16_t* alpha) {
   AccumulatorAddPixels(acc, y, 0, 1, acc.width, luminance, alpha);
 }
 
 // Per cell, after every row was added: how much of it is covered (alpha,
 // 0..1) and the mean luminance of what covers it (0..1; 0 where nothing does).
-void AccumulatorResult(const CellAccumulator& acc, std::vector<double>& coverage,
-                       std::vector<double>& luminance);
+void AccumulatorResult(const CellAccumulator& acc, std::vector<double>& coverage, std::vector<double>& luminance);
 
 // Rec. 601 luma of 16-bit samples, the weights JPEG uses (they add up to 65536).
 inline uint16_t Luma16(uint32_t r, uint32_t g, uint32_t b) {

@@ -41,8 +41,7 @@ DepthGrid LevelsFromPicture(int columns, int rows, const std::vector<double>& co
   return grid;
 }
 
-DepthGrid LevelsFromCoverage(int columns, int rows, const std::vector<double>& coverage, int levels,
-                             bool invert) {
+DepthGrid LevelsFromCoverage(int columns, int rows, const std::vector<double>& coverage, int levels, bool invert) {
   DepthGrid grid{columns, rows, std::vector<uint8_t>(coverage.size(), 0)};
   for (size_t i = 0; i < coverage.size(); ++i) {
     grid.depth[i] = Level(invert ? 1.0 - coverage[i] : coverage[i], levels);

@@ -22,8 +22,7 @@ DepthGrid LevelsFromPicture(int columns, int rows, const std::vector<double>& co
                             const std::vector<double>& luminance, int levels, bool invert);
 
 // Coverage 0..1 (of letters) straight to levels: 1 is the nearest level.
-DepthGrid LevelsFromCoverage(int columns, int rows, const std::vector<double>& coverage, int levels,
-                             bool invert);
+DepthGrid LevelsFromCoverage(int columns, int rows, const std::vector<double>& coverage, int levels, bool invert);
 
 // The digits, each line ended by CR LF.
 std::string DigitMapText(const DepthGrid& grid);

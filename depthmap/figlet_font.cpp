@@ -67,8 +67,7 @@ bool ParseFigletFont(const std::string& text, FigletFont& font, std::string& err
   std::istringstream fields(header.substr(6));
   long long height = 0;
   int baseline = 0, max_length = 0, old_layout = 0, comment_lines = 0;
-  if (!(fields >> height >> baseline >> max_length >> old_layout >> comment_lines) || height < 1 ||
-      comment_lines < 0) {
+  if (!(fields >> height >> baseline >> max_length >> old_layout >> comment_lines) || height < 1 || comment_lines < 0) {
     error = "is a damaged FIGlet font (its header)";
     return false;
   }
@@ -141,8 +140,8 @@ bool Ink(const FigletFont& font, char c) { return c != ' ' && c != font.hardblan
 
 }  // namespace
 
-bool DrawFigletText(const FigletFont& font, const std::vector<std::u32string>& lines, int max_width,
-                    int max_height, Coverage& out, std::string& error) {
+bool DrawFigletText(const FigletFont& font, const std::vector<std::u32string>& lines, int max_width, int max_height,
+                    Coverage& out, std::string& error) {
   out = Coverage{};
   std::vector<char32_t> missing;
   for (char32_t c : DistinctLetters(lines)) {
@@ -171,8 +170,8 @@ bool DrawFigletText(const FigletFont& font, const std::vector<std::u32string>& l
   const uint64_t height = static_cast<uint64_t>(font.height) * lines.size();
   if (width > kMaxFigletColumns || (width > 0 && height > kMaxFigletCharacters / width)) {
     error = "too large: in this font the words are " + std::to_string(width) + " x " + std::to_string(height) +
-            " characters before they are made smaller (at most " + std::to_string(kMaxFigletColumns) +
-            " columns and " + std::to_string(kMaxFigletCharacters) + " characters)";
+            " characters before they are made smaller (at most " + std::to_string(kMaxFigletColumns) + " columns and " +
+            std::to_string(kMaxFigletCharacters) + " characters)";
     return false;
   }
   for (size_t l = 0; l < lines.size(); ++l) {

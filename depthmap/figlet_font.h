@@ -17,9 +17,9 @@
 // The limits of a font and of the words drawn in it. No font that figlet
 // ships comes near them; past them the work is refused, with the reason.
 constexpr size_t kMaxFigletFontBytes = size_t{16} << 20;
-constexpr int kMaxFigletHeight = 256;                  // rows of a letter
-constexpr size_t kMaxFigletWidth = 1000;               // columns of a letter
-constexpr uint64_t kMaxFigletColumns = uint64_t{1} << 20;    // of the words at full size
+constexpr int kMaxFigletHeight = 256;                         // rows of a letter
+constexpr size_t kMaxFigletWidth = 1000;                      // columns of a letter
+constexpr uint64_t kMaxFigletColumns = uint64_t{1} << 20;     // of the words at full size
 constexpr uint64_t kMaxFigletCharacters = uint64_t{1} << 26;  // of the words at full size, in all
 
 struct FigletFont {
@@ -43,5 +43,5 @@ bool ParseFigletFont(const std::string& text, FigletFont& font, std::string& err
 // averaged, never whole at its full size. False with the reason when the
 // font lacks letters of the words (they are named) or the drawing at full
 // size would pass the limits above.
-bool DrawFigletText(const FigletFont& font, const std::vector<std::u32string>& lines, int max_width,
-                    int max_height, Coverage& out, std::string& error);
+bool DrawFigletText(const FigletFont& font, const std::vector<std::u32string>& lines, int max_width, int max_height,
+                    Coverage& out, std::string& error);

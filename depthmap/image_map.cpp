@@ -10,12 +10,11 @@
 #include "depthmap/image_readers.h"
 
 std::string CheckImageSize(uint64_t width, uint64_t height) {
-  if (width == 0 || height == 0) return "the picture has no pixels (" + std::to_string(width) + " x " +
-                                        std::to_string(height) + ")";
+  if (width == 0 || height == 0)
+    return "the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
   if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
     return "too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels is past the limit (" +
-           std::to_string(kMaxImageSide) + " pixels a side, " + std::to_string(kMaxImagePixels) +
-           " pixels in all)";
+           std::to_string(kMaxImageSide) + " pixels a side, " + std::to_string(kMaxImagePixels) + " pixels in all)";
   }
   return {};
 }
@@ -95,8 +94,7 @@ bool DigitText(const DepthGrid& grid, std::string& text, std::string& error) {
 
 }  // namespace
 
-bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
-                           std::string& error) {
+bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text, std::string& error) {
   DepthGrid grid;
   if (!ImageToMap(source, PictureSizing(view_width, separation), grid, error)) return false;
   return DigitText(grid, text, error);

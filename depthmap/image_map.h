@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "support/byte_source.h"
 #include "depthmap/depth_grid.h"
 #include "depthmap/image_format.h"
 #include "depthmap/map_sizing.h"
+#include "support/byte_source.h"
 
 // Reads the picture in `source` (told by its first bytes) into a map.
 // Returns false with the reason in `error` when it is no picture or cannot
@@ -24,5 +24,4 @@ bool ImageFileToMap(const std::string& path, const MapSizing& sizing, DepthGrid&
 // the message length up to 20), as text with CR LF line ends. The source is
 // read to its end, not closed (its first bytes may already be waiting,
 // looked at).
-bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text,
-                           std::string& error);
+bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text, std::string& error);

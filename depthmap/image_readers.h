@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "support/byte_source.h"
 #include "depthmap/cell_accumulator.h"
 #include "depthmap/map_sizing.h"
+#include "support/byte_source.h"
 
 // Pictures larger than this are refused from their header, before any
 // pixel memory is set aside.

@@ -85,9 +85,7 @@ void DescribeError(j_common_ptr cinfo, char* out, size_t size) {
   switch (err->msg_code) {
     case JERR_IMAGE_TOO_BIG:
     case JERR_WIDTH_OVERFLOW: std::snprintf(out, size, "too large (libjpeg: %s)", text); return;
-    case JERR_BAD_PRECISION:
-      std::snprintf(out, size, "not supported (%d-bit JPEG)", err->msg_parm.i[0]);
-      return;
+    case JERR_BAD_PRECISION: std::snprintf(out, size, "not supported (%d-bit JPEG)", err->msg_parm.i[0]); return;
     case JERR_SOF_UNSUPPORTED:
       if (IsLosslessProcess(err->msg_parm.i[0])) {
         std::snprintf(out, size, "not supported (lossless JPEG)");
@@ -120,10 +118,8 @@ void OnMessage(j_common_ptr cinfo, int level) {
     case JWRN_MUST_RESYNC:
     case JWRN_NOT_SEQUENTIAL:
     case JWRN_BOGUS_PROGRESSION:
-    case JWRN_HUFF_BAD_CODE:
-      OnErrorExit(cinfo);
-    default:
-      break;
+    case JWRN_HUFF_BAD_CODE: OnErrorExit(cinfo);
+    default: break;
   }
 }
 

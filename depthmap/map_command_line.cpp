@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "depthmap/font_lookup.h"
 #include "support/command_options.h"
 #include "support/cp437.h"
 #include "support/picture_geometry.h"
@@ -61,8 +63,7 @@ bool ReadStrictNumber(const std::string& text, long& value) {
   return true;
 }
 
-bool ReadRanged(const std::string& option, const std::string& text, int low, int high, int& out,
-                std::string& error) {
+bool ReadRanged(const std::string& option, const std::string& text, int low, int high, int& out, std::string& error) {
   long value = 0;
   if (!ReadStrictNumber(text, value)) {
     error = option + " " + text + ": not a number";
@@ -108,9 +109,7 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
         command.image = value;
         have_image = true;
         break;
-      case kInvert:
-        command.sizing.invert = true;
-        break;
+      case kInvert: command.sizing.invert = true; break;
       case kText:
         command.text = value;
         command.have_text = true;
@@ -134,13 +133,9 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
         break;
       // zemta's options, with the values as zemta reads them.
       case 'w':
-      case 'W':
-        view_width = ReadInteger(value.substr(0, kOptionValueLength));
-        break;
+      case 'W': view_width = ReadInteger(value.substr(0, kOptionValueLength)); break;
       case 't':
-      case 'T':
-        custom = false;
-        break;
+      case 'T': custom = false; break;
       case 'c':
       case 'C':
         // zemta refuses a message with a control character, so no picture
@@ -173,8 +168,7 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
     error = "-o needs a file name";
     return 1;
   }
-  command.sizing.view_width =
-      view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
+  command.sizing.view_width = view_width < kMinViewWidth || view_width > kMaxViewWidth ? kDefaultViewWidth : view_width;
   // S counts the message's code page 437 letters, as zemta's set does. An
   // empty message draws blanks, one at a time: S is 1, as in zemta.
   command.sizing.separation =
@@ -182,31 +176,36 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
   return 0;
 }
 
+// The help, in two parts around the default font's name.
+constexpr const char* kUsageBeforeFont =
+    "usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
+    "                 [--levels N] [--invert]\n"
+    "       zemta-map --text WORDS [-o MAP] [--font NAME|FILE] [the same sizing options]\n"
+    "       zemta-map -h|--help, zemta-map --version\n"
+    "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard output.\n"
+    "IMAGE: PNG, JPEG or Netpbm (PBM/PGM/PPM/PAM), told by content; - reads the\n"
+    "  standard input.\n"
+    "Bright is near; --invert makes bright far. Transparent parts are far.\n"
+    "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
+    "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
+    "  rows from the picture's shape, depths 0..min(5, S - 3), easy to fuse.\n"
+    "  zemta's -p, -s and -f are taken too and change nothing.\n"
+    "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
+    "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
+    "  font's name (default ";
+constexpr const char* kUsageAfterFont =
+    "), a font file, or a FIGlet .flf font.\n"
+    "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
+    "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
+    "--rows=20) or is the next argument (-w 60, --rows 20; for zemta's options only\n"
+    "when it does not begin with -, so -c alone is the empty message); -- ends the\n"
+    "options.\n"
+    "Exit status: 0 written; 2 an unknown option or a missing value; 1 any other\n"
+    "mistake: a value out of range, a picture, words, font or file it cannot use.\n";
+
 const char* MapUsage() {
-  return "usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
-         "                 [--levels N] [--invert]\n"
-         "       zemta-map --text WORDS [-o MAP] [--font NAME|FILE] [the same sizing options]\n"
-         "       zemta-map -h|--help, zemta-map --version\n"
-         "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard output.\n"
-         "IMAGE: PNG, JPEG or Netpbm (PBM/PGM/PPM/PAM), told by content; - reads the\n"
-         "  standard input.\n"
-         "Bright is near; --invert makes bright far. Transparent parts are far.\n"
-         "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
-         "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
-         "  rows from the picture's shape, depths 0..min(5, S - 3), easy to fuse.\n"
-         "  zemta's -p, -s and -f are taken too and change nothing.\n"
-         "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
-         "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
-         "  font's name (default DejaVu Sans:bold), a font file, or a FIGlet .flf font.\n"
-         "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
-         "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
-         "--rows=20) or is the next argument (-w 60, --rows 20; for zemta's options only\n"
-         "when it does not begin with -, so -c alone is the empty message); -- ends the\n"
-         "options.\n"
-         "Exit status: 0 written; 2 an unknown option or a missing value; 1 any other\n"
-         "mistake: a value out of range, a picture, words, font or file it cannot use.\n";
+  static const std::string usage = std::string(kUsageBeforeFont) + kDefaultFontName + kUsageAfterFont;
+  return usage.c_str();
 }
 
-const char* MapUsageLine() {
-  return "usage: zemta-map IMAGE|--text WORDS [-o MAP] [options] (--help lists them)\n";
-}
+const char* MapUsageLine() { return "usage: zemta-map IMAGE|--text WORDS [-o MAP] [options] (--help lists them)\n"; }

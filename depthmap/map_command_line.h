@@ -17,15 +17,15 @@
 #include "depthmap/map_sizing.h"
 
 struct MapCommand {
-  std::string image;      // the picture; "-" is the standard input
+  std::string image;  // the picture; "-" is the standard input
   bool have_text = false;
-  std::string text;       // --text
+  std::string text;  // --text
   bool have_font = false;
-  std::string font;       // --font
+  std::string font;  // --font
   bool have_output = false;
-  std::string output;     // -o; otherwise the standard output
-  bool help = false;      // -h, --help: the rest is not looked at
-  bool version = false;   // --version: likewise
+  std::string output;    // -o; otherwise the standard output
+  bool help = false;     // -h, --help: the rest is not looked at
+  bool version = false;  // --version: likewise
   MapSizing sizing;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "depthmap/font_lookup.h"
 #include "depthmap/image_map.h"
 #include "depthmap/map_command_line.h"
 #include "depthmap/map_output.h"
@@ -21,9 +22,7 @@
 namespace {
 
 // One line on the standard error, names and all escaped.
-void Complain(const std::string& line) {
-  std::fprintf(stderr, "zemta-map: %s\n", EscapeControls(line).c_str());
-}
+void Complain(const std::string& line) { std::fprintf(stderr, "zemta-map: %s\n", EscapeControls(line).c_str()); }
 
 int Fail(const std::string& what, const std::string& reason) {
   Complain(what + (what.empty() ? "" : ": ") + reason);
@@ -40,10 +39,12 @@ int Answer(const std::string& text) {
 // The reason the map may not go where it is to go: it would be written over
 // the picture or the font it is made from. Empty when it may.
 std::string OutputRefusal(const MapCommand& command) {
-  const FileIdentity output = command.have_output ? IdentityOfName(command.output) : IdentityOfDescriptor(STDOUT_FILENO);
+  const FileIdentity output =
+      command.have_output ? IdentityOfName(command.output) : IdentityOfDescriptor(STDOUT_FILENO);
   const std::string name = command.have_output ? command.output : "standard output";
   if (!command.have_text) {
-    const FileIdentity image = command.image == "-" ? IdentityOfDescriptor(STDIN_FILENO) : IdentityOfName(command.image);
+    const FileIdentity image =
+        command.image == "-" ? IdentityOfDescriptor(STDIN_FILENO) : IdentityOfName(command.image);
     if (SameFile(output, image)) return name + ": " + kOutputIsTheInput;
   }
   if (command.have_font && SameFile(output, IdentityOfName(command.font))) return name + ": it is the font file";
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     bool font_failed = false;
     if (!TextToMap(command.text, command.font, command.sizing, grid, error, font_failed)) {
       if (font_failed) {
-        return Fail("font '" + (command.font.empty() ? std::string("DejaVu Sans:bold") : command.font) + "'", error);
+        return Fail("font '" + (command.font.empty() ? std::string(kDefaultFontName) : command.font) + "'", error);
       }
       return Fail("--text", error);
     }

@@ -24,10 +24,10 @@ constexpr int kMaxTextRows = 24;
 struct MapSizing {
   int view_width = kDefaultViewWidth;   // picture columns on screen, 30..80
   int separation = kDefaultSeparation;  // the starting separation S: 12, or the message length up to 20
-  int columns = 0;       // 0: the widest map beside the strip
-  int rows = 0;          // 0: from the picture's aspect, or from the words
-  int levels = 0;        // 0: up to 0..5, as many as leave a separation of at least 3
-  bool invert = false;   // bright is far
+  int columns = 0;                      // 0: the widest map beside the strip
+  int rows = 0;                         // 0: from the picture's aspect, or from the words
+  int levels = 0;                       // 0: up to 0..5, as many as leave a separation of at least 3
+  bool invert = false;                  // bright is far
 };
 
 // view_width - S - 1 unless set: the map then ends one column before the

@@ -200,8 +200,10 @@ std::string ReadPamHeader(Reader& r, PamHeader& h) {
     if (!ok) return "corrupt PAM header: " + key + " must be a number";
   }
   if (!h.have_width || !h.have_height || !h.have_depth || !h.have_maxval) {
-    return std::string("corrupt PAM header: no ") +
-           (!h.have_width ? "WIDTH" : !h.have_height ? "HEIGHT" : !h.have_depth ? "DEPTH" : "MAXVAL");
+    return std::string("corrupt PAM header: no ") + (!h.have_width    ? "WIDTH"
+                                                     : !h.have_height ? "HEIGHT"
+                                                     : !h.have_depth  ? "DEPTH"
+                                                                      : "MAXVAL");
   }
   return {};
 }
@@ -213,8 +215,8 @@ std::string PamChannels(const PamHeader& h, int& channels) {
     const char* name;
     int channels;
   };
-  static const Type kTypes[] = {{"GRAYSCALE", 1},     {"GRAYSCALE_ALPHA", 2},     {"RGB", 3},
-                                {"RGB_ALPHA", 4},     {"BLACKANDWHITE", 1},       {"BLACKANDWHITE_ALPHA", 2}};
+  static const Type kTypes[] = {{"GRAYSCALE", 1}, {"GRAYSCALE_ALPHA", 2}, {"RGB", 3},
+                                {"RGB_ALPHA", 4}, {"BLACKANDWHITE", 1},   {"BLACKANDWHITE_ALPHA", 2}};
   if (h.tuple_type.empty()) {
     // No tuple type: the depth alone tells.
     if (h.depth < 1 || h.depth > 4) {
@@ -226,8 +228,8 @@ std::string PamChannels(const PamHeader& h, int& channels) {
   for (const Type& type : kTypes) {
     if (h.tuple_type != type.name) continue;
     if (h.depth != static_cast<uint64_t>(type.channels)) {
-      return "corrupt PAM header: TUPLTYPE " + h.tuple_type + " has DEPTH " + std::to_string(type.channels) +
-             ", not " + std::to_string(h.depth);
+      return "corrupt PAM header: TUPLTYPE " + h.tuple_type + " has DEPTH " + std::to_string(type.channels) + ", not " +
+             std::to_string(h.depth);
     }
     channels = type.channels;
     return {};
@@ -359,8 +361,8 @@ bool ReadNetpbm(ByteSource& source, const MapSizing& sizing, CellAccumulator& ac
           }
           samples[k] = static_cast<uint32_t>(v);
         }
-        lum[x] = colour ? Luma16(To16(samples[0], mv), To16(samples[1], mv), To16(samples[2], mv))
-                        : To16(samples[0], mv);
+        lum[x] =
+            colour ? Luma16(To16(samples[0], mv), To16(samples[1], mv), To16(samples[2], mv)) : To16(samples[0], mv);
       }
     } else {
       if (!r.Take(job->raw.data(), row_bytes)) {

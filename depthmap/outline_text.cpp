@@ -106,7 +106,8 @@ struct Attempt {
 Fit RenderGlyph(FT_Face face, FT_UInt index, char32_t c, Attempt& attempt) {
   FT_Error status = FT_Load_Glyph(face, index, kLoadFlags);
   // A font whose hinting fails at some size is still drawn, unhinted.
-  if (status != 0 && status != FT_Err_Out_Of_Memory) status = FT_Load_Glyph(face, index, kLoadFlags | FT_LOAD_NO_HINTING);
+  if (status != 0 && status != FT_Err_Out_Of_Memory)
+    status = FT_Load_Glyph(face, index, kLoadFlags | FT_LOAD_NO_HINTING);
   FT_GlyphSlot g = face->glyph;
   if (status == 0 && g->format != FT_GLYPH_FORMAT_OUTLINE) status = FT_Err_Invalid_Glyph_Format;
   if (status != 0) {
@@ -178,7 +179,8 @@ Fit LayOutLine(const OutlineFont& font, const std::u32string& line, Attempt& att
         const unsigned char* p = b.buffer + static_cast<long>(row) * b.pitch;
         for (unsigned col = 0; col < b.width; ++col) {
           if (p[col] != 0) {
-            ink.push_back({static_cast<int>(x + col - line_left), static_cast<int>(row) - g->bitmap_top, p[col] / 255.0f});
+            ink.push_back(
+                {static_cast<int>(x + col - line_left), static_cast<int>(row) - g->bitmap_top, p[col] / 255.0f});
           }
         }
       }
@@ -274,9 +276,8 @@ bool OpenOutlineFont(const std::string& path, const std::vector<std::u32string>&
     FT_Face chosen = nullptr;
     for (const FallbackFont& candidate : candidates) {
       if (candidate.letter != c) continue;
-      auto it = std::find_if(opened.begin(), opened.end(), [&](const Opened& o) {
-        return o.path == candidate.path && o.index == candidate.index;
-      });
+      auto it = std::find_if(opened.begin(), opened.end(),
+                             [&](const Opened& o) { return o.path == candidate.path && o.index == candidate.index; });
       if (it == opened.end()) {
         std::string ignored;
         FT_Face face = OpenFace(font, candidate.path, candidate.index, ignored);
@@ -299,8 +300,9 @@ bool OpenOutlineFont(const std::string& path, const std::vector<std::u32string>&
       nowhere.push_back(c);
     }
   }
-  std::sort(font.fallback.begin(), font.fallback.end(),
-            [](const std::pair<char32_t, FT_Face>& a, const std::pair<char32_t, FT_Face>& b) { return a.first < b.first; });
+  std::sort(
+      font.fallback.begin(), font.fallback.end(),
+      [](const std::pair<char32_t, FT_Face>& a, const std::pair<char32_t, FT_Face>& b) { return a.first < b.first; });
   if (!nowhere.empty()) {
     error = "no installed font has " + NameLetters(nowhere);
     return false;
@@ -320,8 +322,11 @@ bool FitOutlineText(OutlineFont& font, const std::vector<std::u32string>& lines,
                     Coverage& out, double& em, std::string& error) {
   // A layout that fits renders about the room's cells, twice at most for
   // the blank columns between letters; four times that is taken for too large.
-  Attempt attempt{max_width, max_height,
-                  4 * static_cast<uint64_t>(max_width + 2) * static_cast<uint64_t>(max_height + 2) + 65536, 0, {}};
+  Attempt attempt{max_width,
+                  max_height,
+                  4 * static_cast<uint64_t>(max_width + 2) * static_cast<uint64_t>(max_height + 2) + 65536,
+                  0,
+                  {}};
   // The largest size that fits, by halving the interval: the em is a whole
   // number of sixteenths of a cell, so that the size chosen depends on the
   // words and the room alone, not on how far the search had to look.

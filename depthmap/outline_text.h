@@ -26,7 +26,7 @@ struct MappedFont {
 struct OutlineFont {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  std::vector<FT_Face> fallback_faces;              // every face opened besides `face`
+  std::vector<FT_Face> fallback_faces;                 // every face opened besides `face`
   std::vector<std::pair<char32_t, FT_Face>> fallback;  // a lacking letter and the face that draws it
   std::vector<MappedFont> files;
 };

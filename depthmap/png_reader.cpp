@@ -92,8 +92,8 @@ bool CheckHeader(PngJob& job, png_uint_32 width, png_uint_32 height) {
 // The row buffers and the grid, once libpng has said how rows will come.
 bool StartRows(PngJob& job, size_t row_bytes, png_uint_32 width, png_uint_32 height, int channels, int depth) {
   if ((depth != 8 && depth != 16) || channels < 1 || channels > 4) {
-    std::snprintf(job.message, sizeof(job.message), "not supported (a PNG layout of %d channels of %d bits)",
-                  channels, depth);
+    std::snprintf(job.message, sizeof(job.message), "not supported (a PNG layout of %d channels of %d bits)", channels,
+                  depth);
     return false;
   }
   job.row.resize(row_bytes);

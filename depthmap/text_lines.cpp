@@ -1,4 +1,4 @@
-// UTF-8 decoding, line splitting, and coverage helpers.
+// Line splitting, the letters of the words, and coverage helpers.
 #include "depthmap/text_lines.h"
 
 #include <algorithm>
@@ -6,39 +6,7 @@
 #include <unordered_set>
 
 #include "support/text.h"
-
-namespace {
-
-// One code point from s at i; i moves past it.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b = byte(i);
-  int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
-  if (extra < 0) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-  if (i + static_cast<size_t>(extra) >= s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char c = byte(i + static_cast<size_t>(k));
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static const char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-  i += static_cast<size_t>(extra) + 1;
-  // Overlong forms, surrogates and values past Unicode are no characters.
-  if (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0xFFFD;
-  return cp;
-}
-
-}  // namespace
+#include "support/utf8.h"
 
 std::vector<std::u32string> SplitTextLines(const std::string& utf8) {
   std::vector<std::u32string> lines(1);
@@ -49,7 +17,11 @@ std::vector<std::u32string> SplitTextLines(const std::string& utf8) {
       i += 2;
       continue;
     }
-    char32_t cp = NextCodePoint(utf8, i);
+    // Each byte that is no UTF-8 (one that starts no character, or the
+    // start of one that breaks off or is cut short) is one U+FFFD.
+    const Utf8Char c = DecodeUtf8(utf8, i);
+    const char32_t cp = c.kind == Utf8Kind::kCharacter ? c.code : 0xFFFD;
+    i += c.kind == Utf8Kind::kCharacter ? c.length : 1;
     if (cp == '\n') {
       lines.emplace_back();
     } else if (cp == '\t') {
@@ -78,9 +50,9 @@ bool IsBlankLetter(char32_t c) {
 bool IsDefaultIgnorable(char32_t c) {
   return c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
          (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
-         c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
-         (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+         (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+         (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 std::vector<char32_t> DistinctLetters(const std::vector<std::u32string>& lines) {
@@ -94,33 +66,13 @@ std::vector<char32_t> DistinctLetters(const std::vector<std::u32string>& lines) 
   return letters;
 }
 
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 std::string NameLetters(const std::vector<char32_t>& letters, size_t most) {
   std::string out;
   for (size_t i = 0; i < letters.size() && i < most; ++i) {
     char code[16];
     std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(letters[i]));
     if (!out.empty()) out += ", ";
-    out += std::string(code) + " (" + EscapeControls(Utf8(letters[i])) + ")";
+    out += std::string(code) + " (" + EscapeControls(EncodeUtf8(letters[i])) + ")";
   }
   if (letters.size() > most) out += " and " + std::to_string(letters.size() - most) + " more";
   return out;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-// Bytes that are no UTF-8 become U+FFFD; tabs become blanks; CR is dropped.
+// Each byte that is no UTF-8 becomes one U+FFFD (so does each byte of an
+// over-long form or a surrogate); tabs become blanks; CR, the other
+// controls below U+0020 and DEL are dropped.
 std::vector<std::u32string> SplitTextLines(const std::string& utf8);
 
 // Whether any line holds something other than blanks.
@@ -28,9 +30,6 @@ std::vector<char32_t> DistinctLetters(const std::vector<std::u32string>& lines);
 // and itself (escaped for a terminal), at most `most` of them and then
 // how many more.
 std::string NameLetters(const std::vector<char32_t>& letters, size_t most = 8);
-
-// The code point as UTF-8.
-std::string Utf8(char32_t c);
 
 // A picture of letters: coverage 0..1 per map cell, row by row.
 struct Coverage {

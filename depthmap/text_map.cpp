@@ -70,8 +70,8 @@ bool RenderLargest(OutlineFont& font, const std::vector<std::u32string>& lines, 
 }
 
 // The words in an outline font, the font closed again whatever happens.
-bool OutlineLetters(const std::string& path, const std::vector<std::u32string>& lines, int room_width,
-                    int room_height, Coverage& out, std::string& error, bool& font_failed) {
+bool OutlineLetters(const std::string& path, const std::vector<std::u32string>& lines, int room_width, int room_height,
+                    Coverage& out, std::string& error, bool& font_failed) {
   struct Closer {
     OutlineFont font;
     ~Closer() { CloseOutlineFont(font); }
@@ -104,8 +104,8 @@ bool ReadFontFile(const std::string& path, size_t limit, std::string& text, std:
 }
 
 // The words in a FIGlet font: only the letters of the words are kept.
-bool FigletLetters(const std::string& path, const std::vector<std::u32string>& lines, int room_width,
-                   int room_height, Coverage& out, std::string& error, bool& font_failed) {
+bool FigletLetters(const std::string& path, const std::vector<std::u32string>& lines, int room_width, int room_height,
+                   Coverage& out, std::string& error, bool& font_failed) {
   std::string text;
   FigletFont figlet;
   const std::vector<char32_t> wanted = DistinctLetters(lines);

@@ -64,4 +64,3 @@ class ClockRandom final : public RandomSource {
 
   uint64_t state_;
 };
-

@@ -33,8 +33,8 @@ struct alignas(64) RowMaker {
   const Palette* palette = nullptr;
   const CharacterSet* set = nullptr;  // never empty
   RandomSource* random = nullptr;
-  bool custom = false;  // the set is a custom message, walked in order
-  int view_width = 0;   // 0..kMaxViewWidth
+  bool custom = false;           // the set is a custom message, walked in order
+  int view_width = 0;            // 0..kMaxViewWidth
   int16_t start_separation = 0;  // S at the start of every row
   int16_t separation = 0;        // S at the end of the last row made
 };

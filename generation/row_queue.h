@@ -58,11 +58,11 @@ struct WriteFailure {
 // Rows in the order they were made. A chunk shares no cache line with
 // another, so that filling one slows no reading of another.
 struct alignas(64) RowChunk {
-  int count;                // rows in the chunk
-  bool ended;               // the map ends after these rows
-  bool end_test_failed;     // ... because it could not be read any further
-  int read_error;           // the error number of the last failed read
-  bool write_failed;        // set by the writer: `failure` says where
+  int count;             // rows in the chunk
+  bool ended;            // the map ends after these rows
+  bool end_test_failed;  // ... because it could not be read any further
+  int read_error;        // the error number of the last failed read
+  bool write_failed;     // set by the writer: `failure` says where
   WriteFailure failure;
   MadeRow rows[kChunkRows];
 };

@@ -42,9 +42,8 @@ const PaletteEntry kPalettes[kPaletteCount] = {
 };
 
 const char* const kCharacterSetNames[kCharacterSetCount] = {
-    "Ansi",          "ALPHA",         "alpha",         "AlPhA",      "Numeric",
-    "AlPhA-Ansi",    "ALPHA-Ansi",    "alpha-Ansi",    "AlPhA-Numeric",
-    "ALPHA-Numeric", "alpha-Numeric", "Everything",    "Custom",
+    "Ansi",       "ALPHA",         "alpha",         "AlPhA",         "Numeric",    "AlPhA-Ansi", "ALPHA-Ansi",
+    "alpha-Ansi", "AlPhA-Numeric", "ALPHA-Numeric", "alpha-Numeric", "Everything", "Custom",
 };
 
 // The nine block and shade characters of set 1, in drawing order.
@@ -72,6 +71,7 @@ void BuildPalette(Palette& palette, int number) {
 void BuildStandardCharacterSet(CharacterSet& set, int number) {
   if (number < 1 || number > kStandardCharacterSetCount) return;
   set.count = 0;
+  // clang-format off
   switch (number) {
     case 1: AppendBlocks(set); break;
     case 2: AppendRange(set, 'A', 'Z'); break;
@@ -86,6 +86,7 @@ void BuildStandardCharacterSet(CharacterSet& set, int number) {
     case 11: AppendRange(set, 'a', 'z'); AppendRange(set, '0', '9'); break;
     case 12: AppendRange(set, 33, 254); break;
   }
+  // clang-format on
 }
 
 void SetCustomCharacters(CharacterSet& set, const std::string& message) {

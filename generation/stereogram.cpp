@@ -49,7 +49,7 @@ struct Generation {
   RowWriter& writer;
   const std::string& input_path;
   const std::string& output_path;
-  int cancel_fd = -1;      // wakes a worker blocked in a read or a write
+  int cancel_fd = -1;  // wakes a worker blocked in a read or a write
   bool read_failed = false;
   bool write_failed = false;
   bool stopped = false;
@@ -327,8 +327,8 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
     CheckWrite(g, AnsiFinish(writer->output));
   }
   const GenerateResult result = g.write_failed || g.read_failed ? kGenerateFailed
-                                : g.stopped                    ? kGenerateStopped
-                                                               : kGenerateWritten;
+                                : g.stopped                     ? kGenerateStopped
+                                                                : kGenerateWritten;
   ByteSourceClose(m.input);
   if (g.cancel_fd >= 0) close(g.cancel_fd);
   return result;

@@ -71,8 +71,7 @@ class PictureSink {
   virtual void RowEnd() = 0;
   // `reason` says what went wrong where an error number cannot (a picture
   // given as the map that is truncated, say); empty otherwise.
-  virtual void Failure(PictureFailure failure, const std::string& path, int error,
-                       const std::string& reason) = 0;
+  virtual void Failure(PictureFailure failure, const std::string& path, int error, const std::string& reason) = 0;
   // Asked between rows: a true answer stops the picture.
   virtual bool StopRequested() = 0;
 };

@@ -46,8 +46,7 @@ void PutField(std::string& out, size_t offset, size_t size, const std::string& t
 
 }  // namespace
 
-bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceRecord* record,
-               uint64_t* content_size) {
+bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceRecord* record, uint64_t* content_size) {
   if (tail_size < kSauceRecordSize || file_size < tail_size) return false;
   const uint8_t* r = tail + tail_size - kSauceRecordSize;
   if (std::memcmp(r, "SAUCE00", 7) != 0) return false;
@@ -55,9 +54,9 @@ bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceR
   record->author = Field(r, kAuthorOffset, kAuthorSize);
   record->group = Field(r, kGroupOffset, kGroupSize);
   record->date = Field(r, kDateOffset, kDateSize);
-  record->file_size = static_cast<uint32_t>(r[kFileSizeOffset] | (r[kFileSizeOffset + 1] << 8) |
-                                            (r[kFileSizeOffset + 2] << 16)) |
-                      (static_cast<uint32_t>(r[kFileSizeOffset + 3]) << 24);
+  record->file_size =
+      static_cast<uint32_t>(r[kFileSizeOffset] | (r[kFileSizeOffset + 1] << 8) | (r[kFileSizeOffset + 2] << 16)) |
+      (static_cast<uint32_t>(r[kFileSizeOffset + 3]) << 24);
   record->data_type = r[kDataTypeOffset];
   record->file_type = r[kFileTypeOffset];
   for (int i = 0; i < 4; ++i) record->tinfo[i] = Word(r + kTinfoOffset + 2 * i);
@@ -70,8 +69,7 @@ bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceR
   uint64_t end = file_size - kSauceRecordSize;
   size_t before = tail_size - kSauceRecordSize;  // bytes of the tail in front of the record
   size_t block = 5 + kCommentLineSize * record->comments;
-  if (record->comments > 0 && before >= block &&
-      std::memcmp(tail + before - block, "COMNT", 5) == 0) {
+  if (record->comments > 0 && before >= block && std::memcmp(tail + before - block, "COMNT", 5) == 0) {
     end -= block;
     before -= block;
   }
@@ -96,8 +94,7 @@ std::string SauceAppendix(const SauceFields& f) {
   std::string date = f.date.substr(0, kDateSize);
   date.resize(kDateSize, ' ');
   record.replace(kDateOffset, kDateSize, date);
-  for (int i = 0; i < 4; ++i)
-    record[kFileSizeOffset + i] = static_cast<char>((f.file_size >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) record[kFileSizeOffset + i] = static_cast<char>((f.file_size >> (8 * i)) & 0xFF);
   record[kDataTypeOffset] = static_cast<char>(kSauceDataTypeCharacter);
   record[kFileTypeOffset] = static_cast<char>(kSauceFileTypeAnsi);
   PutWord(record, kTinfoOffset, f.columns);

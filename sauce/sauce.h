@@ -24,10 +24,10 @@ struct SauceRecord {
   uint32_t file_size;  // the picture's size before the record
   uint8_t data_type;
   uint8_t file_type;
-  uint16_t tinfo[4];   // for character pictures: columns, lines, -, -
-  uint8_t comments;    // comment lines in a block before the record
+  uint16_t tinfo[4];  // for character pictures: columns, lines, -, -
+  uint8_t comments;   // comment lines in a block before the record
   uint8_t flags;
-  std::string font;    // at most 22 bytes
+  std::string font;  // at most 22 bytes
 };
 
 // Reads the record from the last bytes of a file of `file_size` bytes, of
@@ -35,8 +35,7 @@ struct SauceRecord {
 // Returns false when the file ends in no record. On success `content_size`
 // is where the picture ends: before the record, its comment block (when
 // the tail holds it) and the character 26 in front of them.
-bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceRecord* record,
-               uint64_t* content_size);
+bool SauceRead(const uint8_t* tail, size_t tail_size, uint64_t file_size, SauceRecord* record, uint64_t* content_size);
 
 // The width a record gives a character picture (1..80; wider ones are
 // shown 80 wide), or 0 when it gives none.
@@ -44,7 +43,7 @@ int SauceColumns(const SauceRecord& record);
 
 // The fields a new picture's record takes.
 struct SauceFields {
-  std::string title;   // UTF-8 or code page 437 (Cp437FromUtf8); cut to its field
+  std::string title;  // UTF-8 or code page 437 (Cp437FromUtf8); cut to its field
   std::string author;
   std::string group;
   std::string date;    // CCYYMMDD

@@ -44,14 +44,9 @@ void ScreenPut(Screen& s, uint8_t code) {
     case 8:
       if (s.column > 1) --s.column;
       return;
-    case 13:
-      s.column = 1;
-      return;
-    case 10:
-      LineFeed(s);
-      return;
-    default:
-      break;
+    case 13: s.column = 1; return;
+    case 10: LineFeed(s); return;
+    default: break;
   }
   ScreenRowChars(s, s.row)[s.column - 1] = code;
   ScreenRowAttrs(s, s.row)[s.column - 1] = s.attribute;

@@ -5,7 +5,7 @@
 # imagemagick, mandoc (the manual pages' lint), dpkg-dev (make package's
 # dependency list), clang for the fuzz build.
 set -eu
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libseccomp-dev tmux
+packages=(g++ cmake ninja-build pkg-config clang-format libncurses-dev libgtest-dev libseccomp-dev tmux
           libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
           libansilove-dev libgif-dev "$@")
 missing=()

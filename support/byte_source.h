@@ -22,13 +22,13 @@ constexpr size_t kByteSourceBlock = size_t{1} << 16;
 
 struct ByteSource {
   int fd = -1;
-  bool owns_fd = false;    // false for the standard input
-  bool may_block = false;  // a pipe, a terminal, a socket: a read may wait for ever
-  bool ended = false;      // a read found the end: no more are made
-  int cancel_fd = -1;      // readable once the reading is to stop, or -1
-  int read_error = 0;      // the error number of the last failed read, 0 when none
-  size_t position = 0;     // the next byte to take in `buffer`
-  size_t length = 0;       // how many bytes `buffer` holds
+  bool owns_fd = false;            // false for the standard input
+  bool may_block = false;          // a pipe, a terminal, a socket: a read may wait for ever
+  bool ended = false;              // a read found the end: no more are made
+  int cancel_fd = -1;              // readable once the reading is to stop, or -1
+  int read_error = 0;              // the error number of the last failed read, 0 when none
+  size_t position = 0;             // the next byte to take in `buffer`
+  size_t length = 0;               // how many bytes `buffer` holds
   std::unique_ptr<char[]> buffer;  // kByteSourceBlock bytes, not cleared
 };
 

@@ -2,7 +2,9 @@
 // into code page 437 letters.
 #include "support/cp437.h"
 
-#include <array>
+#include <cstring>
+
+#include "support/utf8.h"
 
 namespace {
 
@@ -10,23 +12,16 @@ constexpr char32_t kCodePoints[256] = {
 #include "support/cp437_table.inc"
 };
 
-// UTF-8 encodings of all 256 glyphs, built once.
+// The UTF-8 texts of all 256 glyphs, made once.
 struct GlyphTable {
-  std::array<std::array<char, 4>, 256> text{};
+  Cp437GlyphText text[256];
   GlyphTable() {
     for (int code = 0; code < 256; ++code) {
-      char32_t cp = kCodePoints[code];
-      auto& out = text[code];
-      if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-      } else if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      } else {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      }
+      const std::string utf8 = EncodeUtf8(kCodePoints[code]);
+      Cp437GlyphText& glyph = text[code];
+      std::memset(glyph.bytes, 0, sizeof glyph.bytes);
+      std::memcpy(glyph.bytes, utf8.data(), utf8.size());
+      glyph.length = static_cast<uint8_t>(utf8.size());
     }
   }
 };
@@ -34,38 +29,6 @@ struct GlyphTable {
 const GlyphTable& Glyphs() {
   static const GlyphTable table;
   return table;
-}
-
-// Decodes the UTF-8 character at text[i]; returns its length, 0 when the
-// bytes there are no well-formed UTF-8 (a bad lead or continuation byte, a
-// sequence cut short, an over-long form, a surrogate, a code point past
-// U+10FFFF).
-size_t DecodeUtf8(const std::string& text, size_t i, char32_t* code_point) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char first = byte(i);
-  size_t length;
-  char32_t value;
-  if (first < 0x80) {
-    *code_point = first;
-    return 1;
-  } else if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, value = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, value = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, value = first & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if (length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) return 0;
-  if (length == 4 && (value < 0x10000 || value > 0x10FFFF)) return 0;
-  *code_point = value;
-  return length;
 }
 
 // Small letters of code page 437 and their capitals there.
@@ -84,7 +47,9 @@ constexpr uint8_t kCapitals[][2] = {
 
 }  // namespace
 
-const char* Cp437Glyph(uint8_t code) { return Glyphs().text[code].data(); }
+const char* Cp437Glyph(uint8_t code) { return Glyphs().text[code].bytes; }
+
+const Cp437GlyphText* Cp437GlyphTable() { return Glyphs().text; }
 
 char32_t Cp437CodePoint(uint8_t code) { return kCodePoints[code]; }
 
@@ -108,16 +73,15 @@ std::string Cp437FromUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    char32_t code_point;
-    const size_t length = DecodeUtf8(text, i, &code_point);
-    if (length == 0) return text;  // not UTF-8: taken as code page 437 already
-    if (code_point < 128) {
-      out += static_cast<char>(code_point);
+    const Utf8Char c = DecodeUtf8(text, i);
+    if (c.kind != Utf8Kind::kCharacter) return text;  // not UTF-8: taken as code page 437 already
+    if (c.code < 128) {
+      out += static_cast<char>(c.code);
     } else {
-      const int code = Cp437FromCodePoint(code_point);
+      const int code = Cp437FromCodePoint(c.code);
       out += code >= 128 ? static_cast<char>(code) : '?';
     }
-    i += length;
+    i += c.length;
   }
   return out;
 }

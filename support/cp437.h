@@ -12,6 +12,17 @@
 // The UTF-8 text of the glyph shown for a code (code 0 and 255 show a blank).
 const char* Cp437Glyph(uint8_t code);
 
+// A glyph's UTF-8 text as a writer copies it: its `length` bytes (1..3)
+// first in `bytes`, zeros after them, so that all four may be copied at
+// once.
+struct Cp437GlyphText {
+  char bytes[4];
+  uint8_t length;
+};
+
+// The glyph texts of the 256 codes, in code order.
+const Cp437GlyphText* Cp437GlyphTable();
+
 // The Unicode code point of the glyph shown for a code.
 char32_t Cp437CodePoint(uint8_t code);
 
@@ -31,8 +42,9 @@ inline bool Cp437IsControl(uint8_t code) { return code < 32 || code == 127; }
 // for a character that code page 437 lacks and for the glyphs it shows at
 // its control positions (the smiling face or an arrow would be control
 // bytes in a file). Control characters are kept as they are, for the caller
-// to refuse or leave out. A text that is not UTF-8 is taken as code page 437
-// already.
+// to refuse or leave out. A text that is not UTF-8 throughout (a byte that
+// starts no character, a character cut short, an over-long form, a
+// surrogate) is taken as code page 437 already, byte for byte.
 std::string Cp437FromUtf8(const std::string& text);
 
 // A copy in which a..z become capitals, and so do the code page 437 letters

@@ -57,19 +57,24 @@ std::string ProgramPath(const char* argv0) {
   return path.empty() ? given : path;
 }
 
+PathParts SplitPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {{}, path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 std::string DirectoryPart(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  std::string directory = SplitPath(path).directory;
+  // The slash that ends it goes, but for the root's own.
+  if (directory.size() > 1) directory.pop_back();
+  return directory;
 }
 
 std::string FindIgnoringCase(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const PathParts parts = SplitPath(path);
+  const std::string& name = parts.name;
   if (name.empty()) return {};
-  DIR* dir = opendir(directory.c_str());
+  DIR* dir = opendir(parts.directory.empty() ? "." : parts.directory.c_str());
   if (dir == nullptr) return {};
   std::string best;
   while (dirent* entry = readdir(dir)) {
@@ -78,7 +83,7 @@ std::string FindIgnoringCase(const std::string& path) {
   }
   closedir(dir);
   if (best.empty()) return {};
-  return slash == std::string::npos ? best : directory + best;
+  return parts.directory + best;
 }
 
 std::string FindMapFile(const std::string& name, const std::string& program_path) {

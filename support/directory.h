@@ -18,6 +18,16 @@
 // a path, else `argv0` itself.
 std::string ProgramPath(const char* argv0);
 
+// A path split at its last "/": `directory` is everything up to that slash
+// and the slash itself (an empty text for a bare name), `name` everything
+// after it (an empty text for a path that ends in "/"). The two joined
+// give the path back.
+struct PathParts {
+  std::string directory;
+  std::string name;
+};
+PathParts SplitPath(const std::string& path);
+
 // The directory part of a path: everything before its last "/"; "/" for a
 // file in the root; an empty text for a bare name.
 std::string DirectoryPart(const std::string& path);

@@ -9,18 +9,13 @@
 #include <exception>
 #include <new>
 
+#include "support/signal_action.h"
+
 namespace {
 
 // What the terminate handler needs, set before it can run.
 const char* g_program = "";
 void (*g_before)() = nullptr;
-
-void Ignore(int signal_number) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-}
 
 // Whether the memory there is would not even hold a thrown exception.
 bool NoRoomForAnException() {
@@ -55,8 +50,8 @@ bool NoRoomForAnException() {
 }  // namespace
 
 void IgnoreWriteSignals() {
-  Ignore(SIGPIPE);
-  Ignore(SIGXFSZ);
+  SetSignalAction(SIGPIPE, SIG_IGN);
+  SetSignalAction(SIGXFSZ, SIG_IGN);
 }
 
 void EndOnOutOfMemory(const char* program, void (*before)()) {

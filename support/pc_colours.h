@@ -22,9 +22,7 @@ constexpr uint8_t kBrightBit = 0x08;
 constexpr uint8_t kDefaultAttribute = 0x07;
 
 constexpr int AttributeForeground(uint8_t attribute) { return attribute & kForegroundBits; }
-constexpr int AttributeBackground(uint8_t attribute) {
-  return (attribute & kBackgroundBits) >> kBackgroundShift;
-}
+constexpr int AttributeBackground(uint8_t attribute) { return (attribute & kBackgroundBits) >> kBackgroundShift; }
 constexpr bool AttributeBlinks(uint8_t attribute) { return (attribute & kBlinkBit) != 0; }
 
 // Whether a colour number is one of the bright ones, and the dark colour

@@ -12,20 +12,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/directory.h"
+
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // The folder of `path` as a message names it: "." for a name without one.
 std::string FolderName(const std::string& path) {
-  std::string folder = DirectoryOf(path);
+  std::string folder = SplitPath(path).directory;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder.empty() ? "." : folder;
 }
@@ -36,7 +33,7 @@ std::string FolderName(const std::string& path) {
 // a name is written to, never replaced.
 bool UnderProc(const std::string& path) {
   if (StartsWith(path, "/proc/")) return true;
-  const std::string directory = DirectoryOf(path);
+  const std::string directory = SplitPath(path).directory;
   char resolved[PATH_MAX];
   if (realpath(directory.empty() ? "." : directory.c_str(), resolved) == nullptr) return false;
   return std::strcmp(resolved, "/proc") == 0 || StartsWith(resolved, "/proc/");
@@ -57,7 +54,7 @@ std::string FollowLinks(std::string path) {
     if (target[0] == '/') {
       path = target;
     } else {
-      path = DirectoryOf(path) + target;
+      path = SplitPath(path).directory + target;
     }
   }
   return {};
@@ -85,11 +82,11 @@ mode_t NewFileMode() {
 // directory, NAME cut short where the whole would pass the longest name a
 // directory holds.
 std::string TemporaryPattern(const std::string& target) {
-  const std::string directory = DirectoryOf(target);
-  std::string name = target.substr(directory.size());
+  const PathParts parts = SplitPath(target);
+  std::string name = parts.name;
   constexpr size_t kAround = sizeof(".") - 1 + sizeof(".XXXXXX") - 1;
   if (name.size() + kAround > NAME_MAX) name.resize(NAME_MAX - kAround);
-  return directory + "." + name + ".XXXXXX";
+  return parts.directory + "." + name + ".XXXXXX";
 }
 
 // A file without a name in the directory of `target`, so that nothing of
@@ -98,7 +95,7 @@ std::string TemporaryPattern(const std::string& target) {
 // where the system or the file system cannot make one.
 int CreateUnnamed(const std::string& target) {
   if (access("/proc/self/fd", X_OK) != 0) return -1;
-  const std::string directory = DirectoryOf(target);
+  const std::string directory = SplitPath(target).directory;
   return open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 

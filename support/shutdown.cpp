@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "support/endings.h"
+#include "support/signal_action.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ void SupportShutDown() {
 }
 
 void RaiseByDefault(int signal_number) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+  SetSignalAction(signal_number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "support/utf8.h"
+
 std::string UpperCase(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
@@ -54,42 +56,6 @@ bool ReadsAsInteger(const std::string& text, int16_t& result) {
   return true;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 character of a printable code point
-// that starts at `i`, or 0.
-size_t PrintableUtf8Length(const std::string& text, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  size_t length;
-  char32_t code;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  // Over-long forms, surrogates, code points past U+10FFFF and the C1
-  // controls are not printable characters.
-  const char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  if (code >= 0x80 && code <= 0x9F) return 0;
-  return length;
-}
-
-}  // namespace
-
 std::string EscapeControls(const std::string& text) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
@@ -101,11 +67,16 @@ std::string EscapeControls(const std::string& text) {
       ++i;
       continue;
     }
-    size_t length = c >= 0x80 ? PrintableUtf8Length(text, i) : 0;
-    if (length > 0) {
-      out.append(text, i, length);
-      i += length;
-      continue;
+    // A well-formed character passes unless it is one of the C1 controls
+    // (U+0080..U+009F); every other byte, a control or one that is no
+    // UTF-8 (cut short, over-long, a surrogate ...), is escaped on its own.
+    if (c >= 0x80) {
+      const Utf8Char u = DecodeUtf8(text, i);
+      if (u.kind == Utf8Kind::kCharacter && u.code > 0x9F) {
+        out.append(text, i, u.length);
+        i += u.length;
+        continue;
+      }
     }
     out += "\\x";
     out += kHex[c >> 4];

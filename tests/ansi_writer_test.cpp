@@ -5,10 +5,9 @@
 // is the buffered writer's test.)
 #include "generation/ansi_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +46,7 @@ std::vector<std::string> Names(const std::string& directory) {
 }
 
 struct stat Stat(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   stat(path.c_str(), &st);
   return st;
 }
@@ -134,7 +133,8 @@ TEST(AnsiOutput, ASymbolicLinkIsFollowedAndStaysALink) {
   WriteFile(dir.File("real/abs.3d"), "older");
   chmod(dir.File("real/pic.3d").c_str(), 0640);
   chmod(dir.File("real/abs.3d").c_str(), 0604);
-  for (const Case& c : cases) ASSERT_EQ(symlink(c.points_to.c_str(), dir.File("links/" + std::string(c.link)).c_str()), 0);
+  for (const Case& c : cases)
+    ASSERT_EQ(symlink(c.points_to.c_str(), dir.File("links/" + std::string(c.link)).c_str()), 0);
   ScopedUmask mask(022);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -218,12 +218,12 @@ TEST(AnsiOutput, ANameAsLongAsADirectoryTakesIsReplacedAllTheSame) {
 // The cases of another user's files run in a child process that becomes
 // nobody (65534); the child's exit status is the number of failed checks,
 // each named on its standard error.
-#define CHILD_EXPECT(condition)                                       \
-  do {                                                                \
-    if (!(condition)) {                                               \
-      std::fprintf(stderr, "line %d: %s\n", __LINE__, #condition);    \
-      ++failures;                                                     \
-    }                                                                 \
+#define CHILD_EXPECT(condition)                                    \
+  do {                                                             \
+    if (!(condition)) {                                            \
+      std::fprintf(stderr, "line %d: %s\n", __LINE__, #condition); \
+      ++failures;                                                  \
+    }                                                              \
   } while (0)
 
 constexpr uid_t kNobody = 65534;
@@ -265,8 +265,8 @@ TEST(AnsiOutputDeathTest, AnotherUsersFileIsRefusedWhereItCannotBeReplacedAndThe
   ASSERT_EQ(chmod(dir.File("open/read-only.3d").c_str(), 0444), 0);
   const ino_t closed_inode = Stat(dir.File("closed/out.3d")).st_ino;
   const ino_t roots_inode = Stat(dir.File("open/roots.3d")).st_ino;
-  const std::pair<int, std::string> closed{EACCES, "cannot be replaced safely: its folder " + dir.File("closed") +
-                                                       " is not writable"};
+  const std::pair<int, std::string> closed{
+      EACCES, "cannot be replaced safely: its folder " + dir.File("closed") + " is not writable"};
   const std::pair<int, std::string> roots{EPERM, "cannot be replaced safely: its owner and group cannot be kept"};
   const std::pair<int, std::string> denied{EACCES, ""};
 

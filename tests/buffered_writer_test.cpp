@@ -5,9 +5,8 @@
 // that takes nothing is an error, and a stop wakes a write that waits.
 #include "support/buffered_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <seccomp.h>
 #include <signal.h>
@@ -186,7 +185,7 @@ TEST(WriteAll, AWriteCutShortByASignalIsMadeAgain) {
   FullPipe pipe;
   ASSERT_GE(pipe.write_end, 0);
   // A handler without SA_RESTART: the blocked write returns EINTR.
-  struct sigaction action {}, old {};
+  struct sigaction action = {}, old = {};
   action.sa_handler = TakeSignal;
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);
@@ -293,9 +292,15 @@ TEST(WriteAllDeathTest, AWriteThatTakesNothingIsAnErrorNotALoop) {
         // Should the loop go round for ever, the child ends with SIGALRM.
         alarm(10);
         scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-        const scmp_datum_t fd = static_cast<scmp_datum_t>(fds[1]);
-        if (filter == nullptr ||
-            seccomp_rule_add(filter, SCMP_ACT_ERRNO(0), SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, fd)) != 0 ||
+        // The first argument, the descriptor, equal to the pipe's, every
+        // field set (SCMP_A0 leaves the second datum out, and a braced list
+        // would split this macro's argument at its commas).
+        scmp_arg_cmp to_pipe;
+        to_pipe.arg = 0;
+        to_pipe.op = SCMP_CMP_EQ;
+        to_pipe.datum_a = static_cast<scmp_datum_t>(fds[1]);
+        to_pipe.datum_b = 0;
+        if (filter == nullptr || seccomp_rule_add(filter, SCMP_ACT_ERRNO(0), SCMP_SYS(write), 1, to_pipe) != 0 ||
             seccomp_load(filter) != 0) {
           _exit(100);
         }

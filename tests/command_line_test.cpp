@@ -1,7 +1,8 @@
 // The command line: names, options, defaults and validation; number entry.
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
 #include "support/test_program.h"
 #include "support/text.h"
 
@@ -104,11 +105,11 @@ TEST(NumberEntry, ReadInteger) {
     bool number;
   };
   const Case cases[] = {
-      {"", 0, false},           {"12", 12, true},         {"  12", 12, true},       {"+7", 7, true},
-      {"-5", -5, true},         {"$A", 10, true},         {"$ff", 255, true},       {"-$10", -16, true},
-      {"12 ", 0, false},        {"1x", 0, false},         {"x", 0, false},          {"-", 0, false},
-      {"$", 0, false},          {" ", 0, false},          {"2147483647", -1, true}, {"2147483648", 0, false},
-      {"-2147483648", 0, true}, {"65536", 0, true},       {"65537", 1, true},       {"32768", -32768, true},
+      {"", 0, false},           {"12", 12, true},         {"  12", 12, true},        {"+7", 7, true},
+      {"-5", -5, true},         {"$A", 10, true},         {"$ff", 255, true},        {"-$10", -16, true},
+      {"12 ", 0, false},        {"1x", 0, false},         {"x", 0, false},           {"-", 0, false},
+      {"$", 0, false},          {" ", 0, false},          {"2147483647", -1, true},  {"2147483648", 0, false},
+      {"-2147483648", 0, true}, {"65536", 0, true},       {"65537", 1, true},        {"32768", -32768, true},
       {"$FFFFFFFF", -1, true},  {"$100000000", 0, false}, {"99999999999", 0, false}, {"007", 7, true},
       {"0", 0, true},           {"$0", 0, true},          {"-0", 0, true},
   };
@@ -130,8 +131,10 @@ std::vector<std::string> WarningsFor(const std::vector<std::string>& arguments) 
 TEST(CommandLine, WarnsOfEachArgumentItIgnoresOrCannotRead) {
   using Lines = std::vector<std::string>;
   const std::vector<std::pair<Lines, Lines>> table = {
-      {{"in", "out", "-p3", "-W40", "-s$FF", "-t12", "-fy", "-FNO", "-fN", "-cHELLO", "-c", "--seed", "0",
-        "--seed=4294967295", "--title", "T", "--author=A", "--group", "", "-w65616", "-p 3", "-w-5", "-p100"},
+      {{"in",      "out",  "-p3",        "-W40",    "-s$FF",  "-t12",    "-fy",
+        "-FNO",    "-fN",  "-cHELLO",    "-c",      "--seed", "0",       "--seed=4294967295",
+        "--title", "T",    "--author=A", "--group", "",       "-w65616", "-p 3",
+        "-w-5",    "-p100"},
        {}},
       {{"in", "out", "-x", "-w", "60", "--width=60", "--sed", "42", "-", "--", "--seedling", "out2"},
        {"ignoring '-x'", "'-w': no number; the default is used", "ignoring '60'", "ignoring '--width=60'",
@@ -154,8 +157,7 @@ TEST(CommandLine, WarnsOfEachArgumentItIgnoresOrCannotRead) {
         "ignoring '--seed 4294967296': not a number from 0 to 4294967295",
         "ignoring '--seed': not a number from 0 to 4294967295"}},
       // Shown escaped.
-      {{"in", "out", "-x\x1b[2J", "-w\x07"},
-       {"ignoring '-x\\x1b[2J'", "'-w\\x07': not a number; the default is used"}},
+      {{"in", "out", "-x\x1b[2J", "-w\x07"}, {"ignoring '-x\\x1b[2J'", "'-w\\x07': not a number; the default is used"}},
       // The two names are never looked at as options; with none after them
       // there is nothing to say.
       {{"-x", "-y"}, {}},
@@ -172,11 +174,11 @@ TEST(CommandLine, AnOptionInPlaceOfTheOutputNameIsNoName) {
     const char* argument;
     bool option;
   } cases[] = {
-      {"-w60", true},      {"-W60", true},     {"-p", true},      {"-fy", true},      {"-Cmessage", true},
-      {"-t3", true},       {"-s80", true},     {"--seed", true},  {"--seed=4", true}, {"--title=x", true},
-      {"--author", true},  {"--group=", true}, {"-h", true},      {"--help", true},   {"--version", true},
-      {"-", false},        {"", false},        {"out.3d", false}, {"-x", false},      {"-H", false},
-      {"--sed", false},    {"--seeds", false}, {"-1", false},     {"--", false},      {" -w60", false},
+      {"-w60", true},     {"-W60", true},     {"-p", true},      {"-fy", true},      {"-Cmessage", true},
+      {"-t3", true},      {"-s80", true},     {"--seed", true},  {"--seed=4", true}, {"--title=x", true},
+      {"--author", true}, {"--group=", true}, {"-h", true},      {"--help", true},   {"--version", true},
+      {"-", false},       {"", false},        {"out.3d", false}, {"-x", false},      {"-H", false},
+      {"--sed", false},   {"--seeds", false}, {"-1", false},     {"--", false},      {" -w60", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsProgramOption(c.argument), c.option) << c.argument;

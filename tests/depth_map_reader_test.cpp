@@ -2,10 +2,9 @@
 // from a pipe that hands the map over a byte at a time.
 #include "generation/depth_map_reader.h"
 
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -79,10 +78,17 @@ TEST(DepthMapReader, LineEnds) {
       {"12\r\r\n34", {"12", "", "34"}},
       {"12\n\r34", {"12", "", "34"}},
       {"12\r\n\n", {"12", ""}},
-      {"12\x1a" "34\r\n", {"12"}},
+      {"12\x1a"
+       "34\r\n",
+       {"12"}},
       {"12\r\n\x1a\r\n34", {"12"}},
       {"\x1a", {}},
-      {std::string("1\0" "2\r\n", 5), {std::string("1\0" "2", 3)}},
+      {std::string("1\0"
+                   "2\r\n",
+                   5),
+       {std::string("1\0"
+                    "2",
+                    3)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Visible(c.bytes));

@@ -18,8 +18,7 @@ namespace {
 
 // Longer than the 67 and 79 characters an old path text held, with blanks,
 // capitals and small letters, all of which must survive.
-const std::string kLongMixedName =
-    "Program Files With A Rather Long Name/Second level directory of Mixed Case/zemta.d";
+const std::string kLongMixedName = "Program Files With A Rather Long Name/Second level directory of Mixed Case/zemta.d";
 
 }  // namespace
 
@@ -35,9 +34,37 @@ TEST(DirectoryPart, KeepsEverythingBeforeTheLastSlash) {
       {"", ""},
       {"./zemta", "."},
       {"bin/Zemta", "bin"},
+      {"maps/", "maps"},
+      {"a//b", "a/"},
+      {"//zemta", "/"},
       {long_path, "/home/Someone/" + kLongMixedName},
   };
   for (const Case& c : cases) EXPECT_EQ(DirectoryPart(c.path), c.expected) << c.path;
+}
+
+TEST(SplitPath, CutsAfterTheLastSlash) {
+  struct Case {
+    std::string path, directory, name;
+  } cases[] = {
+      {"/usr/local/bin/zemta", "/usr/local/bin/", "zemta"},
+      {"/zemta", "/", "zemta"},
+      {"zemta", "", "zemta"},
+      {"", "", ""},
+      {"./zemta", "./", "zemta"},
+      {"maps/", "maps/", ""},
+      {"a//b", "a//", "b"},
+      {".hidden/.map.raw", ".hidden/", ".map.raw"},
+      {"/home/Someone/" + kLongMixedName,
+       "/home/Someone/Program Files With A Rather Long Name/"
+       "Second level directory of Mixed Case/",
+       "zemta.d"},
+  };
+  for (const Case& c : cases) {
+    const PathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.directory, c.directory) << c.path;
+    EXPECT_EQ(parts.name, c.name) << c.path;
+    EXPECT_EQ(parts.directory + parts.name, c.path);
+  }
 }
 
 TEST(ProgramPath, IsTheRealPathOfTheRunningProgram) {

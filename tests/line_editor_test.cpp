@@ -25,7 +25,6 @@ const std::string kLeft = Ext(kScanLeft);
 const std::string kRight = Ext(kScanRight);
 const std::string kDelete = Ext(kScanDelete);
 
-
 struct Editor {
   RecordingBackend keys;
   Console console;
@@ -79,8 +78,8 @@ TEST_P(EditorKeyTable, TextCursorAndCellsWritten) {
 std::string Ignored() {
   std::string codes;
   for (int code : {1, 7, 9, 10, 12, 26, 31, 127, 128, 200, 255}) codes += static_cast<char>(code);
-  for (uint8_t scan : {kScanF1, kScanF9, kScanF10, kScanF12, kScanUp, kScanDown, kScanPageUp,
-                       kScanPageDown, kScanInsert, kScanCtrlLeft, kScanCtrlRight}) {
+  for (uint8_t scan : {kScanF1, kScanF9, kScanF10, kScanF12, kScanUp, kScanDown, kScanPageUp, kScanPageDown,
+                       kScanInsert, kScanCtrlLeft, kScanCtrlRight}) {
     codes += Ext(scan);
   }
   // Scan codes that equal ordinary keys stay extended keys.
@@ -95,12 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TypeAtEnd", "AB", 10, "C", "ABC", 8, "    ABC.........", 3},
         KeyCase{"TypeInMiddle", "AC", 10, kLeft + "B", "ABC", 7, "    ABC.........", 4},
         KeyCase{"HomeThenType", "ABC", 10, kHome + "X", "XABC", 6, "    XABC........", 7},
-        KeyCase{"DeleteAfterInsert", "ABC", 10, kHome + "X" + kDelete, "XBC", 6,
-                "    XBC ........", 10},
-        KeyCase{"DeleteTwiceAtStart", "ABCD", 10, kHome + kDelete + kDelete, "CD", 5,
-                "    CD  ........", 11},
-        KeyCase{"BackspaceInMiddle", "ABCD", 10, kLeft + kLeft + kBackspace, "ACD", 6,
-                "    ACD ........", 7},
+        KeyCase{"DeleteAfterInsert", "ABC", 10, kHome + "X" + kDelete, "XBC", 6, "    XBC ........", 10},
+        KeyCase{"DeleteTwiceAtStart", "ABCD", 10, kHome + kDelete + kDelete, "CD", 5, "    CD  ........", 11},
+        KeyCase{"BackspaceInMiddle", "ABCD", 10, kLeft + kLeft + kBackspace, "ACD", 6, "    ACD ........", 7},
         KeyCase{"BackspaceAtEnd", "ABC", 10, kBackspace, "AB", 7, "    AB .........", 4},
         KeyCase{"BackspaceAtStart", "ABC", 10, kHome + kBackspace, "ABC", 5, "    ABC.........", 3},
         KeyCase{"DeleteAtEnd", "ABC", 10, kDelete, "ABC", 8, "    ABC.........", 3},
@@ -108,20 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"RightAtEnd", "ABC", 10, kRight, "ABC", 8, "    ABC.........", 3},
         KeyCase{"LeftLeftRight", "ABC", 10, kLeft + kLeft + kRight, "ABC", 7, "    ABC.........", 3},
         KeyCase{"HomeThenEnd", "ABC", 10, kHome + kEnd, "ABC", 8, "    ABC.........", 3},
-        KeyCase{"KeysOnEmptyText", "", 10, kLeft + kRight + kDelete + kBackspace + kHome + kEnd,
-                "", 5, "    ............", 0},
+        KeyCase{"KeysOnEmptyText", "", 10, kLeft + kRight + kDelete + kBackspace + kHome + kEnd, "", 5,
+                "    ............", 0},
         KeyCase{"LimitReached", "AB", 2, "C", "AB", 7, "    AB..........", 2},
         KeyCase{"LimitAllowsUpTo", "", 3, "WXYZ", "WXY", 8, "    WXY.........", 3},
-        KeyCase{"LongerThanLimit", "ABCDEF", 4,
-                "X" + kBackspace + "X" + kBackspace + kBackspace + "X", "ABCX", 9,
+        KeyCase{"LongerThanLimit", "ABCDEF", 4, "X" + kBackspace + "X" + kBackspace + kBackspace + "X", "ABCX", 9,
                 "    ABCX  ......", 10},
-        KeyCase{"LongerThanLimitOtherKeysWork", "ABCDEF", 4, kHome + kDelete + kRight, "BCDEF", 6,
-                "    BCDEF ......", 12},
+        KeyCase{"LongerThanLimitOtherKeysWork", "ABCDEF", 4, kHome + kDelete + kRight, "BCDEF", 6, "    BCDEF ......",
+                12},
         KeyCase{"EscClears", "HELLO", 10, kEsc, "", 5, "         .......", 10},
         KeyCase{"EscOnEmpty", "", 10, kEsc, "", 5, "    ............", 0},
         KeyCase{"EscThenType", "HELLO", 10, kEsc + "AB", "AB", 7, "    AB   .......", 12},
-        KeyCase{"EscFromMiddle", "HELLO", 10, kHome + kRight + kEsc + "Z", "Z", 6,
-                "    Z    .......", 11},
+        KeyCase{"EscFromMiddle", "HELLO", 10, kHome + kRight + kEsc + "Z", "Z", 6, "    Z    .......", 11},
         KeyCase{"SpaceAndTildeArePrintable", "", 10, " ~", " ~", 7, "     ~..........", 2},
         KeyCase{"OtherKeysIgnored", "AB", 10, Ignored(), "AB", 7, "    AB..........", 2}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
@@ -259,7 +253,7 @@ struct Model {
       text.clear();
       position = 1;
     } else if (key.size() == 1 && key[0] >= 32 && key[0] <= 126) {
-      if (length < limit) text.insert(static_cast<size_t>(position++ - 1), key);
+      if (length < limit) text.insert(text.begin() + (position++ - 1), key[0]);
     }
   }
 };
@@ -273,12 +267,11 @@ struct FieldPlace {
 // the text that holds the cursor, the text starts at the field start whenever
 // it fits, and no other row changes.
 TEST(EditLine, RandomKeysKeepTheScreenInStepWithTheText) {
-  const std::vector<std::string> keys = {kHome, kEnd,       kLeft, kRight, kDelete, kBackspace,
-                                         kEsc,  Ext(kScanUp), "\t", "a",    "b",     "7",
-                                         " ",   "~",        "Q",   "z"};
+  const std::vector<std::string> keys = {kHome, kEnd, kLeft, kRight, kDelete, kBackspace, kEsc, Ext(kScanUp),
+                                         "\t",  "a",  "b",   "7",    " ",     "~",        "Q",  "z"};
   const std::vector<FieldPlace> places = {
-      {27, 4, 40, "YIN_YANG.RAW"}, {47, 23, 20, ""},       {27, 7, 3, "79"},
-      {70, 10, 30, "ABCDEFGH"},    {27, 4, 40, std::string(60, 'n')}, {60, 25, 40, "bottom"}};
+      {27, 4, 40, "YIN_YANG.RAW"},       {47, 23, 20, ""},      {27, 7, 3, "79"}, {70, 10, 30, "ABCDEFGH"},
+      {27, 4, 40, std::string(60, 'n')}, {60, 25, 40, "bottom"}};
   std::mt19937 random(1234);
   for (const FieldPlace& place : places) {
     for (int run = 0; run < 60; ++run) {
@@ -293,11 +286,10 @@ TEST(EditLine, RandomKeysKeepTheScreenInStepWithTheText) {
         }
         Editor e;
         e.keys.Type(typed + kEnter);
-        ASSERT_EQ(EditLine(e.console, place.column, place.row, place.limit, place.initial),
-                  model.text);
+        ASSERT_EQ(EditLine(e.console, place.column, place.row, place.limit, place.initial), model.text);
         const Screen& s = e.screen();
         ASSERT_EQ(s.row, place.row);
-        int offset = s.column - place.column;  // cells from the field start to the cursor
+        int offset = s.column - place.column;     // cells from the field start to the cursor
         int first = model.position - 1 - offset;  // index of the text shown at the field start
         ASSERT_GE(offset, 0);
         ASSERT_GE(first, 0);

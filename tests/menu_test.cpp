@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/recording_backend.h"
-#include "console/widgets.h"
 #include "app/program.h"
-#include "support/text.h"
+#include "console/widgets.h"
+#include "support/recording_backend.h"
 #include "support/test_program.h"
+#include "support/text.h"
 
 namespace {
 
@@ -21,7 +21,6 @@ std::string Ext(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)
 
 const std::string kEnter = "\r";
 const std::string kEsc = "\x1b";
-
 
 // A started program whose settings come from the given arguments.
 struct Menu {
@@ -74,19 +73,18 @@ struct ListEntry {
   int row;
 };
 
-const ListEntry kPalettes[] = {
-    {"Default", 18, 13},   {"Jungle", 43, 13},        {"Fire", 18, 14},      {"Water", 43, 14},
-    {"Boys & Girls", 18, 15}, {"Smoke", 43, 15},      {"Lava Flow", 18, 16}, {"Alpine Meadow", 43, 16},
-    {"Civil War", 18, 17}, {"Ice", 42, 17},           {"Purple Haze", 17, 18}, {"Day Glow", 42, 18},
-    {"Christmas", 17, 19}, {"Easter", 42, 19}};
+const ListEntry kPalettes[] = {{"Default", 18, 13},   {"Jungle", 43, 13},        {"Fire", 18, 14},
+                               {"Water", 43, 14},     {"Boys & Girls", 18, 15},  {"Smoke", 43, 15},
+                               {"Lava Flow", 18, 16}, {"Alpine Meadow", 43, 16}, {"Civil War", 18, 17},
+                               {"Ice", 42, 17},       {"Purple Haze", 17, 18},   {"Day Glow", 42, 18},
+                               {"Christmas", 17, 19}, {"Easter", 42, 19}};
 const int kPaletteCounts[] = {8, 5, 4, 6, 5, 3, 5, 5, 5, 6, 6, 6, 7, 6};
 
-const ListEntry kCharacterSets[] = {
-    {"Ansi", 18, 13},          {"ALPHA", 43, 13},         {"alpha", 18, 14},
-    {"AlPhA", 43, 14},         {"Numeric", 18, 15},       {"AlPhA-Ansi", 43, 15},
-    {"ALPHA-Ansi", 18, 16},    {"alpha-Ansi", 43, 16},    {"AlPhA-Numeric", 18, 17},
-    {"ALPHA-Numeric", 42, 17}, {"alpha-Numeric", 17, 18}, {"Everything", 42, 18},
-    {"Custom", 17, 19}};
+const ListEntry kCharacterSets[] = {{"Ansi", 18, 13},          {"ALPHA", 43, 13},         {"alpha", 18, 14},
+                                    {"AlPhA", 43, 14},         {"Numeric", 18, 15},       {"AlPhA-Ansi", 43, 15},
+                                    {"ALPHA-Ansi", 18, 16},    {"alpha-Ansi", 43, 16},    {"AlPhA-Numeric", 18, 17},
+                                    {"ALPHA-Numeric", 42, 17}, {"alpha-Numeric", 17, 18}, {"Everything", 42, 18},
+                                    {"Custom", 17, 19}};
 const int kCharacterSetCounts[] = {9, 26, 26, 52, 10, 61, 35, 35, 62, 36, 36, 222};
 
 // --- The settings screen --------------------------------------------------
@@ -126,9 +124,9 @@ TEST(ShowMenu, RedrawsWholeOverWhateverWasShown) {
 }
 
 TEST(ShowMenu, ReturnsTheKeyWithOnlyLettersUpperCased) {
-  const std::vector<std::pair<uint8_t, uint8_t>> cases = {
-      {'a', 'A'}, {'c', 'C'}, {'q', 'Q'}, {'z', 'Z'}, {'Q', 'Q'}, {'1', '1'},
-      {'`', '`'}, {'{', '{'}, {27, 27},  {13, 13},  {0xE1, 0xE1}, {0xFF, 0xFF}};
+  const std::vector<std::pair<uint8_t, uint8_t>> cases = {{'a', 'A'}, {'c', 'C'}, {'q', 'Q'},   {'z', 'Z'},
+                                                          {'Q', 'Q'}, {'1', '1'}, {'`', '`'},   {'{', '{'},
+                                                          {27, 27},   {13, 13},   {0xE1, 0xE1}, {0xFF, 0xFF}};
   for (auto [typed, returned] : cases) {
     Menu m;
     m.keys.Type(std::string(1, static_cast<char>(typed)));
@@ -162,8 +160,7 @@ TEST(ShowMenu, ShowsEveryPaletteAndCharacterSetName) {
     m.keys.Type("Q");
     ShowMenu(m.program);
     std::string name = kCharacterSets[number - 1].name;
-    EXPECT_EQ(Cells(m.last(), 12, 10, 20 + static_cast<int>(name.size())),
-              "7) Character Types: " + name);
+    EXPECT_EQ(Cells(m.last(), 12, 10, 20 + static_cast<int>(name.size())), "7) Character Types: " + name);
     EXPECT_EQ(Cells(m.last(), 32 + static_cast<int>(name.size()), 10, 1), " ");
   }
 }
@@ -311,9 +308,9 @@ TEST(RunMenu, PalettePopUpMatchesTheLayout) {
 }
 
 TEST(RunMenu, PaletteNumbersAreMovedIntoRange) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"", 1}, {"1", 1}, {"7", 7}, {"14", 14}, {"15", 14}, {"99", 14}, {"0", 1},
-      {"-5", 1}, {"$A", 10}, {"x", 1}, {" 3", 3}, {"123", 12}, {"3x", 1}};
+  const std::vector<std::pair<std::string, int>> cases = {{"", 1},    {"1", 1},    {"7", 7},  {"14", 14}, {"15", 14},
+                                                          {"99", 14}, {"0", 1},    {"-5", 1}, {"$A", 10}, {"x", 1},
+                                                          {" 3", 3},  {"123", 12}, {"3x", 1}};
   for (const auto& [typed, number] : cases) {
     Menu m;
     // Start from another palette so that a pop-up that does nothing shows.
@@ -348,8 +345,8 @@ TEST(RunMenu, CharacterSetPopUpShowsEveryEntryAtItsPlace) {
 }
 
 TEST(RunMenu, CharacterSetNumbersAreMovedIntoRange) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"", 1}, {"0", 1}, {"-3", 1}, {"x", 1}, {"2", 2}, {"12", 12}, {"$C", 12}};
+  const std::vector<std::pair<std::string, int>> cases = {{"", 1},  {"0", 1},   {"-3", 1}, {"x", 1},
+                                                          {"2", 2}, {"12", 12}, {"$C", 12}};
   for (const auto& [typed, number] : cases) {
     Menu m;
     m.program.settings.charset_number = 3;
@@ -362,22 +359,19 @@ TEST(RunMenu, CharacterSetNumbersAreMovedIntoRange) {
   Menu m;
   m.Run("7" + std::string("99") + kEnter + "Message" + kEnter + "Q");
   EXPECT_EQ(m.settings().charset_number, 13);
-  EXPECT_EQ(std::string(m.program.charset.chars, m.program.charset.chars + m.program.charset.count),
-            "Message");
+  EXPECT_EQ(std::string(m.program.charset.chars, m.program.charset.chars + m.program.charset.count), "Message");
 }
 
 // --- The custom message ---------------------------------------------------
 
-std::string ActiveSet(const Program& p) {
-  return std::string(p.charset.chars, p.charset.chars + p.charset.count);
-}
+std::string ActiveSet(const Program& p) { return std::string(p.charset.chars, p.charset.chars + p.charset.count); }
 
 TEST(RunMenu, CustomMessageIsKeptExactlyAsTyped) {
   Menu m;
   m.Run("7" + std::string("13") + kEnter + "Hello World" + kEnter + "Q");
   const Screen& prompt = m.keys.seen[4];  // the message field's first key
-  EXPECT_EQ(ScreenRowText(prompt, 23), std::string(12, ' ') + "║ Type Message (7 to 20 letters):" +
-                                           std::string(23, ' ') + "║");
+  EXPECT_EQ(ScreenRowText(prompt, 23),
+            std::string(12, ' ') + "║ Type Message (7 to 20 letters):" + std::string(23, ' ') + "║");
   EXPECT_EQ(ScreenCharAt(prompt, 13, 22), 201);
   EXPECT_EQ(ScreenCharAt(prompt, 69, 22), 187);
   EXPECT_TRUE(AllAttributes(prompt, 13, 22, 69, 24, 0x1F));
@@ -391,8 +385,7 @@ TEST(RunMenu, CustomMessageIsKeptExactlyAsTyped) {
   EXPECT_EQ(ActiveSet(m.program), "Hello World");
   EXPECT_EQ(m.program.charset.count, 11);
   EXPECT_EQ(Cells(m.last(), 32, 10, 7), "Custom ");
-  EXPECT_EQ(ScreenRowText(m.last(), 23),
-            "                                ║ Selection:   ║");
+  EXPECT_EQ(ScreenRowText(m.last(), 23), "                                ║ Selection:   ║");
 }
 
 TEST(RunMenu, CustomMessageTakesAtMost20Characters) {
@@ -411,9 +404,9 @@ TEST(RunMenu, CustomMessageTakesCodePage437LettersAndNoControlKey) {
 
 TEST(RunMenu, CustomMessageIsReplacedAndStartsEmptyEachTime) {
   Menu m;
-  m.Run("7" + std::string("13") + kEnter + "Hello" + kEnter +   // the message
-        "7" + "2" + kEnter +                                     // another set replaces it
-        "7" + "13" + kEnter + kEnter +                           // an empty message
+  m.Run("7" + std::string("13") + kEnter + "Hello" + kEnter +  // the message
+        "7" + "2" + kEnter +                                   // another set replaces it
+        "7" + "13" + kEnter + kEnter +                         // an empty message
         "Q");
   // The third pop-up's message field, at its first key: nothing from before.
   const Screen& again = m.keys.seen[m.keys.seen.size() - 2];
@@ -445,12 +438,12 @@ struct WidthCase {
 
 TEST(RunMenu, WidthsAreMovedToTheNearestBound) {
   const std::vector<WidthCase> cases = {
-      {'4', "100", &Settings::view_width, 80}, {'4', "5", &Settings::view_width, 30},
-      {'4', "x", &Settings::view_width, 30},   {'4', "", &Settings::view_width, 30},
-      {'4', "55", &Settings::view_width, 55},  {'4', "1234", &Settings::view_width, 80},
-      {'4', "-80", &Settings::view_width, 30}, {'4', "$50", &Settings::view_width, 80},
+      {'4', "100", &Settings::view_width, 80},  {'4', "5", &Settings::view_width, 30},
+      {'4', "x", &Settings::view_width, 30},    {'4', "", &Settings::view_width, 30},
+      {'4', "55", &Settings::view_width, 55},   {'4', "1234", &Settings::view_width, 80},
+      {'4', "-80", &Settings::view_width, 30},  {'4', "$50", &Settings::view_width, 80},
       {'5', "999", &Settings::save_width, 255}, {'5', "10", &Settings::save_width, 25},
-      {'5', "25", &Settings::save_width, 25},  {'5', "1234", &Settings::save_width, 123},
+      {'5', "25", &Settings::save_width, 25},   {'5', "1234", &Settings::save_width, 123},
       {'5', "x", &Settings::save_width, 25}};
   for (const WidthCase& w : cases) {
     Menu m;
@@ -511,8 +504,8 @@ TEST(RunMenu, PageDownEndsTheMenu) {
 
 TEST(RunMenu, SettingsSurviveManySelections) {
   Menu m;
-  m.Run("3" + std::string("4") + kEnter + "4" + kEsc + "60" + kEnter + "5" + kEsc + "100" + kEnter +
-        "6" + "7" + "10" + kEnter + "2" + kEsc + "pic.3d" + kEnter + "Q");
+  m.Run("3" + std::string("4") + kEnter + "4" + kEsc + "60" + kEnter + "5" + kEsc + "100" + kEnter + "6" + "7" + "10" +
+        kEnter + "2" + kEsc + "pic.3d" + kEnter + "Q");
   const Screen& s = m.last();
   EXPECT_EQ(ScreenRowText(s, 5), "         ║ 2) Output file: pic.3d                                    ║");
   EXPECT_EQ(ScreenRowText(s, 6), "         ║ 3) Palette: Water                                         ║");
@@ -531,8 +524,8 @@ TEST(RunMenu, CreateGeneratesAndReturnsToTheMenuWithTheSameSettings) {
   WriteFile(dir.File("Depth.raw"), "0000\r\n0110\r\n0000\r\n");
   Menu m;
   // Names with capitals, typed into the fields: the files are opened as typed.
-  std::string script = "1" + kEsc + dir.File("Depth.raw") + kEnter + "2" + kEsc +
-                       dir.File("Out.3d") + kEnter + "4" + kEsc + "40" + kEnter;
+  std::string script = "1" + kEsc + dir.File("Depth.raw") + kEnter + "2" + kEsc + dir.File("Out.3d") + kEnter + "4" +
+                       kEsc + "40" + kEnter;
   // Each picture ends with two key waits; the read after them is the menu.
   std::vector<size_t> waits;
   std::string first_picture;
@@ -548,14 +541,12 @@ TEST(RunMenu, CreateGeneratesAndReturnsToTheMenuWithTheSameSettings) {
   std::string saved = UpperCase(dir.File("Out.3d")) + " successfully saved.  Press Any Key...";
   for (size_t wait : waits) {
     std::string message = ScreenRowText(seen[wait + 1], 23);
-    EXPECT_NE(message.find(saved.size() <= 75 ? saved : "successfully saved."), std::string::npos)
-        << message;
+    EXPECT_NE(message.find(saved.size() <= 75 ? saved : "successfully saved."), std::string::npos) << message;
     // Back on the menu with everything as it was set.
     const Screen& again = seen[wait + 2];
     EXPECT_EQ(Cells(again, 35, 23, 11), "Selection: ");
     EXPECT_EQ(Cells(again, 27, 7, 3), "40 ");
-    EXPECT_EQ(Cells(again, 27, 4, static_cast<int>(dir.File("Depth.raw").size())),
-              dir.File("Depth.raw"));
+    EXPECT_EQ(Cells(again, 27, 4, static_cast<int>(dir.File("Depth.raw").size())), dir.File("Depth.raw"));
   }
   EXPECT_EQ(m.settings().input_path, dir.File("Depth.raw"));
   EXPECT_EQ(m.settings().output_path, dir.File("Out.3d"));
@@ -575,8 +566,7 @@ TEST(RunMenu, FailedCreateReturnsToTheMenuUnchanged) {
   SetOutputName(m.program.settings, dir.File("out.3d"));
   m.Run("C" + std::string("x") + "Q");
   ASSERT_EQ(m.keys.seen.size(), 3u);
-  EXPECT_NE(ScreenRowText(m.keys.seen[1], 23).find("ERROR: Unable to Open Input file."),
-            std::string::npos);
+  EXPECT_NE(ScreenRowText(m.keys.seen[1], 23).find("ERROR: Unable to Open Input file."), std::string::npos);
   EXPECT_NE(ScreenRowText(m.keys.seen[1], 24).find(dir.File("missing.raw") + ": No such file or directory"),
             std::string::npos);
   EXPECT_FALSE(FileExists(dir.File("out.3d")));
@@ -605,8 +595,7 @@ TEST(RunMenu, LongOutputNameKeepsTheSuccessBoxOnTheScreen) {
   std::string name = UpperCase(output);
   EXPECT_EQ(text.substr(0, 12), "\xE2\x95\x91 " + name.substr(0, 8)) << text;
   EXPECT_NE(text.find("..."), std::string::npos) << text;
-  EXPECT_NE(text.find(name.substr(name.size() - 8) + " successfully saved.  Press Any Key..."),
-            std::string::npos)
+  EXPECT_NE(text.find(name.substr(name.size() - 8) + " successfully saved.  Press Any Key..."), std::string::npos)
       << text;
   EXPECT_EQ(ScreenRowText(done, 25), "");
   EXPECT_TRUE(FileExists(output));

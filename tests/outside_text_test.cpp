@@ -22,7 +22,9 @@ namespace {
 
 // ESC ] 0 ; title BEL would set a terminal's title; ESC [ 2 J clear it; CR
 // and BS move the cursor.
-const std::string kOdd = "a\x1b]0;T\x07" "b\r\x1b[2Jc\bd";
+const std::string kOdd =
+    "a\x1b]0;T\x07"
+    "b\r\x1b[2Jc\bd";
 
 std::string Cells(const Screen& screen, int column, int row, int count) {
   std::string out;
@@ -80,12 +82,16 @@ TEST(OutsideText, EscapeControlsKeepsPrintableUtf8Only) {
       {"tab\there", "tab\\x09here"},
       {"del\x7f", "del\\x7f"},
       {"nul" + std::string(1, '\0') + "x", "nul\\x00x"},
-      {"caf\xc3\xa9", "caf\xc3\xa9"},                      // é stays
-      {"\xe2\x96\x88 block", "\xe2\x96\x88 block"},        // █ stays
-      {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},             // C1 CSI in UTF-8
-      {"raw\x9b" "2J", "raw\\x9b2J"},                      // 8-bit CSI
-      {"latin1 \xe9t\xe9", "latin1 \\xe9t\\xe9"},          // not UTF-8
-      {"cut \xe2\x96", "cut \\xe2\\x96"},                  // a character cut short
+      {"caf\xc3\xa9", "caf\xc3\xa9"},                // é stays
+      {"\xe2\x96\x88 block", "\xe2\x96\x88 block"},  // █ stays
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\xc2\\x9b2J"},  // C1 CSI in UTF-8
+      {"raw\x9b"
+       "2J",
+       "raw\\x9b2J"},                              // 8-bit CSI
+      {"latin1 \xe9t\xe9", "latin1 \\xe9t\\xe9"},  // not UTF-8
+      {"cut \xe2\x96", "cut \\xe2\\x96"},          // a character cut short
       {"over-long \xc0\xaf", "over-long \\xc0\\xaf"},
       {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
       {"\xf0\x9f\x98\x80 emoji", "\xf0\x9f\x98\x80 emoji"},

@@ -1,11 +1,12 @@
 // The random sources: draws in pairs are the draws one by one, and the
 // clock source is uniform enough for colours and letters.
 #include "generation/random.h"
-#include "support/scripted_random.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "support/scripted_random.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 // no terminal) with the map fed through a pipe: a 200 MB single line and a
 // map of a million lines are read in constant memory. The peak resident
 // size of the child comes from wait4.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,7 +29,7 @@ struct ChildRun {
 // pipe that `feed` fills (returning false when it has nothing more), its
 // standard error kept in `errors`.
 ChildRun RunFed(const std::vector<std::string>& arguments, const std::function<bool(std::string&)>& feed,
-           const std::string& errors) {
+                const std::string& errors) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
@@ -141,8 +140,8 @@ TEST(HugeMaps, AreReadInConstantMemory) {
       << "a million lines took " << many.peak_kb << " KB, a thousand " << small.peak_kb;
   EXPECT_LT(wide.peak_kb, small.peak_kb + kSlackKb)
       << "a 200 MB line took " << wide.peak_kb << " KB, a thousand lines " << small.peak_kb;
-  std::printf("peak resident size: 1,000 lines %ld KB, 1,000,000 lines %ld KB, 200 MB line %ld KB\n",
-              small.peak_kb, many.peak_kb, wide.peak_kb);
+  std::printf("peak resident size: 1,000 lines %ld KB, 1,000,000 lines %ld KB, 200 MB line %ld KB\n", small.peak_kb,
+              many.peak_kb, wide.peak_kb);
 }
 
 }  // namespace

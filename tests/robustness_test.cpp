@@ -2,9 +2,8 @@
 // (the error box, never the success box) and that no file but the output
 // changes. Depth maps with every byte value, line ends split across reads,
 // and a custom message typed at the menu with control keys in it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,9 +47,7 @@ std::map<std::string, std::string> Snapshot(const std::string& directory) {
 
 std::string Screen(const TestProgram& t) { return ScreenText(t.screen()); }
 
-bool Shows(const TestProgram& t, const std::string& text) {
-  return Screen(t).find(text) != std::string::npos;
-}
+bool Shows(const TestProgram& t, const std::string& text) { return Screen(t).find(text) != std::string::npos; }
 
 // The picture rows a viewer shows, after the header line.
 ViewedPicture View(const std::string& file) {
@@ -130,10 +127,8 @@ TEST(HostileFiles, AnInputThatFailsWhileReadShowsTheReadingBoxAndNoSuccess) {
   TempDir dir;
   TestProgram t({"in", "out"});
   EXPECT_EQ(GenerateStereogram(t.program, "/proc/self/mem", dir.File("out.3d")), kGenerateFailed);
-  EXPECT_NE(ScreenRowText(t.screen(), 23).find("ERROR: Reading Input  file."), std::string::npos)
-      << Screen(t);
-  EXPECT_NE(ScreenRowText(t.screen(), 24).find("/proc/self/mem: Input/output error"), std::string::npos)
-      << Screen(t);
+  EXPECT_NE(ScreenRowText(t.screen(), 23).find("ERROR: Reading Input  file."), std::string::npos) << Screen(t);
+  EXPECT_NE(ScreenRowText(t.screen(), 24).find("/proc/self/mem: Input/output error"), std::string::npos) << Screen(t);
   EXPECT_FALSE(Shows(t, "successfully saved"));
   EXPECT_FALSE(Shows(t, "Press Any Key to Continue"));
   EXPECT_EQ(t.keys.bells(), 1);
@@ -309,8 +304,7 @@ TEST(HostileMaps, LineEndsSplitAcrossReads) {
     }
     close(fd);
   });
-  GenerateResult result =
-      GenerateStereogram(t.program, "/proc/self/fd/" + std::to_string(fds[0]), dir.File("pipe.3d"));
+  GenerateResult result = GenerateStereogram(t.program, "/proc/self/fd/" + std::to_string(fds[0]), dir.File("pipe.3d"));
   writer.join();
   close(fds[0]);
   ASSERT_EQ(result, kGenerateWritten);
@@ -337,22 +331,28 @@ TEST(HostileMessages, ControlKeysTypedAtTheMenuNeverReachTheMessage) {
   std::string keys = "1\x1b" + dir.File("map.raw") + "\r" + "2\x1b" + dir.File("out.3d") + "\r";
   keys += "713\r";
   keys += "X\x1b";
-  keys += "A\aB\x01" "C\x7f\xc8" "D\x1a\t\b";
+  keys +=
+      "A\aB\x01"
+      "C\x7f\xc8"
+      "D\x1a\t\b";
   keys += "EF\x0c\x1f\r";
   keys += "C  Q";
   t.keys.Type(keys);
   RunMenu(t.program);
   ASSERT_TRUE(t.program.quit);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.program.charset.chars),
-                        static_cast<size_t>(t.program.charset.count)),
-            "ABC\xc8" "EF");
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(t.program.charset.chars), static_cast<size_t>(t.program.charset.count)),
+      "ABC\xc8"
+      "EF");
   EXPECT_EQ(t.keys.bells(), 0);
   const std::string file = ReadFile(dir.File("out.3d"));
   ViewedPicture picture = View(file);
   ASSERT_EQ(picture.error, "");
   ASSERT_EQ(picture.rows.size(), 1u);
   for (int x = 0; x < 79; ++x) {
-    EXPECT_NE(std::string("ABC\xc8" "EF").find(static_cast<char>(picture.rows[0][x].character)),
+    EXPECT_NE(std::string("ABC\xc8"
+                          "EF")
+                  .find(static_cast<char>(picture.rows[0][x].character)),
               std::string::npos)
         << "column " << x;
   }

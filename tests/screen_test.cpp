@@ -89,7 +89,10 @@ TEST_F(ConsoleFixture, MovesOutsideTheScreenAreIgnoredAndLinesClear) {
 }
 
 TEST_F(ConsoleFixture, ExtendedKeysArriveAsTwoCodes) {
-  keys.Type(std::string("a\0\x48" "b", 4));
+  keys.Type(
+      std::string("a\0\x48"
+                  "b",
+                  4));
   EXPECT_EQ(WaitKey(console), 'a');
   EXPECT_EQ(WaitKey(console), 0);
   EXPECT_EQ(console.pending_scan, 0x48);

@@ -60,8 +60,7 @@ class ShutdownTest : public testing::Test {
 }  // namespace
 
 TEST_F(ShutdownTest, NormalEndRestoresOnceWhereTheProgramWasStarted) {
-  EXPECT_EXIT(RunFromStart([](Console&) { std::exit(0); }), testing::ExitedWithCode(0),
-              testing::Eq(RestoredLine()));
+  EXPECT_EXIT(RunFromStart([](Console&) { std::exit(0); }), testing::ExitedWithCode(0), testing::Eq(RestoredLine()));
   EXPECT_EXIT(RunFromStart([](Console&) {
                 SupportShutDown();
                 SupportShutDown();
@@ -106,16 +105,14 @@ TEST_F(ShutdownTest, EndSignalsRestoreThenEndByTheSignal) {
 
 TEST_F(ShutdownTest, RunTimeErrorRestoresThenReports) {
   EXPECT_EXIT(RunFromStart([](Console&) { RunTimeError(kRunTimeWriteError, "CloseOutput"); }),
-              testing::ExitedWithCode(101),
-              testing::Eq(RestoredLine() + "Runtime error 101 at CloseOutput.\n"));
+              testing::ExitedWithCode(101), testing::Eq(RestoredLine() + "Runtime error 101 at CloseOutput.\n"));
   // Three digits, leading zeros included; after the shutdown, no second
   // restore.
   EXPECT_EXIT(RunFromStart([](Console&) {
                 SupportShutDown();
                 RunTimeError(5, "WriteScreen");
               }),
-              testing::ExitedWithCode(5),
-              testing::Eq(RestoredLine() + "Runtime error 005 at WriteScreen.\n"));
+              testing::ExitedWithCode(5), testing::Eq(RestoredLine() + "Runtime error 005 at WriteScreen.\n"));
 }
 
 TEST_F(ShutdownTest, StartDirectoryRemovedDuringTheRunChangesNothing) {

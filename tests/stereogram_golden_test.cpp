@@ -14,10 +14,10 @@
 #include <random>
 #include <string>
 
-#include "screen/screen.h"
 #include "app/program.h"
 #include "generation/random.h"
 #include "generation/stereogram.h"
+#include "screen/screen.h"
 #include "support/test_program.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The generator: the bytes of the picture file, the preview, the error
 // boxes, and the file outcomes.
-#include <gtest/gtest.h>
+#include "generation/stereogram.h"
 
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,12 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/scripted_random.h"
 #include "console/widgets.h"
 #include "generation/ansi_writer.h"
-#include "generation/stereogram.h"
 #include "support/ansi_viewer.h"
 #include "support/replay.h"
+#include "support/scripted_random.h"
 #include "support/test_program.h"
 
 namespace {
@@ -68,9 +68,9 @@ TEST(Stereogram, WorkedExampleOfTheEncoding) {
   std::vector<std::string> lines = Lines(run.file);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(run.file.substr(0, kHeader.size()), kHeader);
-  const std::string first = kEsc + "[0m" + kEsc + "[37mH" + kEsc + "[1m" + kEsc + "[37mE" + kEsc +
-                            "[37mL" + kEsc + "[30mL" + kEsc + "[37mO" + kEsc + "[37m7" + kEsc +
-                            "[30m7" + kEsc + "[0m" + kEsc + "[37mH" + kEsc + "[1m" + kEsc + "[37mE";
+  const std::string first = kEsc + "[0m" + kEsc + "[37mH" + kEsc + "[1m" + kEsc + "[37mE" + kEsc + "[37mL" + kEsc +
+                            "[30mL" + kEsc + "[37mO" + kEsc + "[37m7" + kEsc + "[30m7" + kEsc + "[0m" + kEsc + "[37mH" +
+                            kEsc + "[1m" + kEsc + "[37mE";
   EXPECT_EQ(first.size(), 70u);
   EXPECT_EQ(Visible(lines[1]), Visible(first));
   EXPECT_EQ(lines[2].substr(0, 7), kEsc + "[A" + kEsc + "[9C");
@@ -104,7 +104,8 @@ TEST(Stereogram, FusionMarksStandOneStartingSeparationApart) {
     ViewedPicture picture = View(file);
     ASSERT_FALSE(picture.rows.empty()) << c.option;
     const auto& row = picture.rows.back();
-    for (int x = c.separation; x < 40; ++x) EXPECT_EQ(row[x].character, row[x - c.separation].character) << c.option << " column " << x;
+    for (int x = c.separation; x < 40; ++x)
+      EXPECT_EQ(row[x].character, row[x - c.separation].character) << c.option << " column " << x;
   }
 }
 
@@ -137,9 +138,7 @@ std::string ControlBytes(const std::string& file) {
 }
 
 // The bundled depth map, line by line.
-std::vector<std::string> YinYang() {
-  return Lines(ReadFile(std::string(ZEMTA_SOURCE_DIR) + "/data/YIN_YANG.RAW"));
-}
+std::vector<std::string> YinYang() { return Lines(ReadFile(std::string(ZEMTA_SOURCE_DIR) + "/data/YIN_YANG.RAW")); }
 
 // Draws enough to make a few thousand random cells, none alike by chance.
 std::vector<int> ManyDraws() {
@@ -193,8 +192,8 @@ TEST(Stereogram, EveryCopiedColumnRepeatsTheColumnSToItsLeft) {
     ViewedPicture picture = View(run.file);
     ASSERT_EQ(picture.error, "");
     EXPECT_EQ(picture.rows.size(), c.map.size());
-    ReplayResult replay = ReplaySeparation(picture, 0, c.map, t.program.settings.view_width,
-                                           c.start_separation, c.message);
+    ReplayResult replay =
+        ReplaySeparation(picture, 0, c.map, t.program.settings.view_width, c.start_separation, c.message);
     EXPECT_EQ(replay.failure, "");
     EXPECT_GT(replay.copies_checked, 0);
   }
@@ -316,9 +315,19 @@ TEST(Stereogram, DepthMapLineEnds) {
     int rows;
   };
   const Case cases[] = {
-      {"0\r\n1\r\n", 2}, {"0\r1\r", 2},     {"0\n1\n", 2},       {"0\r\n\n1", 3},
-      {"0\r\r\n1", 3},   {"0\x1a" "1\r\n", 1}, {"\x1a", 0},     {"", 0},
-      {"no end", 1},     {"\n", 1},        {"0\n\r1", 3},
+      {"0\r\n1\r\n", 2},
+      {"0\r1\r", 2},
+      {"0\n1\n", 2},
+      {"0\r\n\n1", 3},
+      {"0\r\r\n1", 3},
+      {"0\x1a"
+       "1\r\n",
+       1},
+      {"\x1a", 0},
+      {"", 0},
+      {"no end", 1},
+      {"\n", 1},
+      {"0\n\r1", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Visible(c.map));
@@ -405,8 +414,7 @@ TEST(Stereogram, SuccessBoxAndTheCompletionPrompt) {
   EXPECT_EQ(ScreenRowText(t.screen(), 25), "");
   // "OUT.3D successfully saved.  Press Any Key..." is 44 characters: box 17..65.
   EXPECT_EQ(ScreenRowText(t.screen(), 23).substr(0, 16), std::string(16, ' '));
-  EXPECT_NE(ScreenRowText(t.screen(), 23).find("║ OUT.3D successfully saved.  Press Any Key...  ║"),
-            std::string::npos);
+  EXPECT_NE(ScreenRowText(t.screen(), 23).find("║ OUT.3D successfully saved.  Press Any Key...  ║"), std::string::npos);
   EXPECT_EQ(ScreenAttributeAt(t.screen(), 19, 23), 0x1F);
 }
 
@@ -444,7 +452,6 @@ TEST(Stereogram, AWriteFailureIsReportedOnceAndStopsThePicture) {
   EXPECT_EQ(t.keys.bells(), 1);
   EXPECT_NE(ScreenText(t.screen()).find("ERROR: Unable to write to Output file."), std::string::npos);
   EXPECT_EQ(ScreenText(t.screen()).find("successfully saved"), std::string::npos);
-
 }
 
 // Where the system can make no thread the rows are made, written and drawn
@@ -563,7 +570,9 @@ TEST(Stereogram, HostileSeparationsStayInsideTheRow) {
 // line refuses them before that, the menu never takes them) is made of its
 // other letters: no cell of the file or the screen holds a control byte.
 TEST(Stereogram, ControlBytesOfAMessageNeverReachACell) {
-  TestProgram t({"in", "out", std::string("-c\x1b\a\b\r\nA\x1a\x7f" "B")});
+  TestProgram t({"in", "out",
+                 std::string("-c\x1b\a\b\r\nA\x1a\x7f"
+                             "B")});
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.program.charset.chars), 2), "AB");
   ASSERT_EQ(t.program.charset.count, 2);
   Picture run = Generate(t, "0\r\n0\r\n");

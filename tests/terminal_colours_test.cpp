@@ -3,6 +3,8 @@
 // blink and reverse video in every mode (against the table in
 // data/terminal_colours.txt), and the pairs themselves, each of which the
 // frame writer defines once.
+#include "console/terminal_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,8 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "console/terminal_colours.h"
 
 namespace {
 
@@ -120,8 +120,7 @@ TEST(TerminalColours, EachPairHoldsOneLookAndEachLookOnePair) {
   // Pair 0 is never defined: where it is used it must be light grey on
   // black, the look a terminal's default colours are taken to have.
   for (int a = 0; a < 256; ++a) {
-    const TerminalCellColours cell =
-        TerminalColoursOf(TerminalColourMode::kEightNoSparePair, static_cast<uint8_t>(a));
+    const TerminalCellColours cell = TerminalColoursOf(TerminalColourMode::kEightNoSparePair, static_cast<uint8_t>(a));
     if (cell.pair != 0) continue;
     EXPECT_EQ(cell.foreground, 7) << "attribute " << a;
     EXPECT_EQ(cell.background, 0) << "attribute " << a;

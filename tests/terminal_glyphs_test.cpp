@@ -19,16 +19,14 @@ struct GlyphCase {
 
 // Known glyphs from each region of the table.
 const GlyphCase kGlyphCases[] = {
-    {1, 0x263A},   {2, 0x263B},   {3, 0x2665},   {4, 0x2666},   {7, 0x2022},   {8, 0x25D8},
-    {9, 0x25CB},   {10, 0x25D9},  {13, 0x266A},  {16, 0x25BA},  {24, 0x2191},  {27, 0x2190},
-    {31, 0x25BC},  {65, 'A'},     {126, '~'},    {127, 0x2302}, {128, 0x00C7}, {130, 0x00E9},
-    {154, 0x00DC}, {156, 0x00A3}, {158, 0x20A7}, {159, 0x0192}, {168, 0x00BF}, {171, 0x00BD},
-    {174, 0x00AB}, {175, 0x00BB}, {176, 0x2591}, {177, 0x2592}, {178, 0x2593}, {179, 0x2502},
-    {186, 0x2551}, {187, 0x2557}, {188, 0x255D}, {196, 0x2500}, {197, 0x253C}, {200, 0x255A},
-    {201, 0x2554}, {205, 0x2550}, {206, 0x256C}, {218, 0x250C}, {219, 0x2588}, {220, 0x2584},
-    {221, 0x258C}, {222, 0x2590}, {223, 0x2580}, {224, 0x03B1}, {225, 0x00DF}, {227, 0x03C0},
-    {228, 0x03A3}, {230, 0x00B5}, {236, 0x221E}, {241, 0x00B1}, {248, 0x00B0}, {251, 0x221A},
-    {253, 0x00B2}, {254, 0x25A0},
+    {1, 0x263A},   {2, 0x263B},   {3, 0x2665},   {4, 0x2666},   {7, 0x2022},   {8, 0x25D8},   {9, 0x25CB},
+    {10, 0x25D9},  {13, 0x266A},  {16, 0x25BA},  {24, 0x2191},  {27, 0x2190},  {31, 0x25BC},  {65, 'A'},
+    {126, '~'},    {127, 0x2302}, {128, 0x00C7}, {130, 0x00E9}, {154, 0x00DC}, {156, 0x00A3}, {158, 0x20A7},
+    {159, 0x0192}, {168, 0x00BF}, {171, 0x00BD}, {174, 0x00AB}, {175, 0x00BB}, {176, 0x2591}, {177, 0x2592},
+    {178, 0x2593}, {179, 0x2502}, {186, 0x2551}, {187, 0x2557}, {188, 0x255D}, {196, 0x2500}, {197, 0x253C},
+    {200, 0x255A}, {201, 0x2554}, {205, 0x2550}, {206, 0x256C}, {218, 0x250C}, {219, 0x2588}, {220, 0x2584},
+    {221, 0x258C}, {222, 0x2590}, {223, 0x2580}, {224, 0x03B1}, {225, 0x00DF}, {227, 0x03C0}, {228, 0x03A3},
+    {230, 0x00B5}, {236, 0x221E}, {241, 0x00B1}, {248, 0x00B0}, {251, 0x221A}, {253, 0x00B2}, {254, 0x25A0},
 };
 
 TEST(TerminalGlyphs, KnownGlyphs) {
@@ -76,6 +74,11 @@ TEST(TerminalGlyphs, GlyphTextIsTheUtf8OfTheCodePoint) {
                   static_cast<char>(0x80 | (cp & 0x3F))};
     }
     EXPECT_EQ(std::string(Cp437Glyph(static_cast<uint8_t>(code))), expected) << "code " << code;
+    // The writers' form: the same bytes, then zeros to the fourth.
+    const Cp437GlyphText& text = Cp437GlyphTable()[code];
+    EXPECT_EQ(std::string(text.bytes, text.length), expected) << "code " << code;
+    EXPECT_EQ(std::string(text.bytes + text.length, 4 - text.length), std::string(4 - text.length, '\0'))
+        << "code " << code;
   }
 }
 

@@ -27,8 +27,7 @@ std::string Show(const std::vector<Key>& keys) {
 // A decoder on the built-in table with the default escape delay.
 struct Decoder {
   KeyDecoder d;
-  explicit Decoder(int delay = kDefaultEscapeDelayMs,
-                   const std::vector<KeySequence>& table = KeyDecoderSequences()) {
+  explicit Decoder(int delay = kDefaultEscapeDelayMs, const std::vector<KeySequence>& table = KeyDecoderSequences()) {
     KeyDecoderStart(d, table, delay);
   }
   void Feed(const std::string& bytes, uint64_t at) {
@@ -198,9 +197,8 @@ TEST(KeyDecoder, EscapeDelayFromTheSetting) {
     const char* setting;
     int delay;
   };
-  const Case cases[] = {{nullptr, 100}, {"", 100},   {"25", 25},    {"0", 0},
-                        {"1000", 1000}, {"10000", 10000}, {"10001", 100}, {"-5", 100},
-                        {"abc", 100},   {"25ms", 100}};
+  const Case cases[] = {{nullptr, 100},   {"", 100},      {"25", 25},  {"0", 0},     {"1000", 1000},
+                        {"10000", 10000}, {"10001", 100}, {"-5", 100}, {"abc", 100}, {"25ms", 100}};
   for (const Case& c : cases) {
     EXPECT_EQ(KeyDecoderEscapeDelay(c.setting), c.delay) << (c.setting ? c.setting : "unset");
   }
@@ -210,10 +208,10 @@ TEST(KeyDecoder, EscapeDelayFromTheSetting) {
 // built-in meaning; strings that do not start with Esc stay bytes.
 TEST(KeyDecoder, TheTerminalsOwnStringsJoinTheTable) {
   std::vector<KeySequence> table = KeyDecoderSequences();
-  table.push_back({"\033[11~", 60});      // a terminal whose ESC [ 11 ~ is F2
-  table.push_back({"\033[99z", 82});      // Insert, in no built-in form
-  table.push_back({"\x7f", 0, 13});       // not an escape sequence: left out
-  table.push_back({"\033[1~X", 134});     // longer than a built-in sequence
+  table.push_back({"\033[11~", 60});   // a terminal whose ESC [ 11 ~ is F2
+  table.push_back({"\033[99z", 82});   // Insert, in no built-in form
+  table.push_back({"\x7f", 0, 13});    // not an escape sequence: left out
+  table.push_back({"\033[1~X", 134});  // longer than a built-in sequence
   Decoder decoder(100, table);
   decoder.Feed("\033[11~\033[99z\x7f", 0);
   EXPECT_EQ(Show(decoder.Keys(0)), Show({Ext(60), Ext(82), Ch(8)}));
@@ -241,11 +239,10 @@ TEST(KeyDecoder, TypedCharacters) {
     Key key;
   };
   const Case cases[] = {
-      {'a', true, Ch('a')},     {127, true, Ch(8)},      {0, true, Ext(3)},
-      {0x00C7, true, Ch(128)},  {0x00DF, true, Ch(225)}, {0x25A0, true, Ch(254)},
-      {0x2554, true, Ch(201)},  {0x20AC, false, {}},     {0x0085, false, {}},
-      {0x4E2D, false, {}},      {0x266A, false, {}},     {0x2190, false, {}},
-      {0x25D8, false, {}},      {0x2302, false, {}},
+      {'a', true, Ch('a')},    {127, true, Ch(8)},      {0, true, Ext(3)},       {0x00C7, true, Ch(128)},
+      {0x00DF, true, Ch(225)}, {0x25A0, true, Ch(254)}, {0x2554, true, Ch(201)}, {0x20AC, false, {}},
+      {0x0085, false, {}},     {0x4E2D, false, {}},     {0x266A, false, {}},     {0x2190, false, {}},
+      {0x25D8, false, {}},     {0x2302, false, {}},
   };
   for (const Case& c : cases) {
     Key key{0xEE, 0xEE};
@@ -270,20 +267,19 @@ struct SequenceCase {
 
 TEST(KeyDecoder, BindsTheUsualSequences) {
   const SequenceCase cases[] = {
-      {"\033[1;5D", 115}, {"\033[1;5C", 116},  // xterm Ctrl-Left, Ctrl-Right
-      {"\033Od", 115},    {"\033Oc", 116},     // rxvt Ctrl-Left, Ctrl-Right
-      {"\033[A", 72},     {"\033OA", 72},      {"\033[B", 80}, {"\033[C", 77}, {"\033[D", 75},
-      {"\033[H", 71},     {"\033OH", 71},      {"\033[1~", 71}, {"\033[7~", 71},
-      {"\033[F", 79},     {"\033OF", 79},      {"\033[4~", 79}, {"\033[8~", 79},
-      {"\033[2~", 82},    {"\033[3~", 83},     {"\033[5~", 73}, {"\033[6~", 81},
-      {"\033OP", 59},     {"\033OS", 62},      {"\033[11~", 59}, {"\033[15~", 63},
-      {"\033[21~", 68},   {"\033[23~", 133},   {"\033[24~", 134},
-      {"\033[[A", 59},    {"\033[[E", 63},     // Linux console F1, F5
-      {"\033[1;5H", 119}, {"\033[1;5F", 117},  {"\033[5;5~", 132}, {"\033[6;5~", 118},
-      {"\033[1;2P", 84},  {"\033[24;2~", 136}, {"\033[1;5P", 94}, {"\033[1;3P", 104},
-      {"\033[1;3D", 155}, {"\033[1;2D", 75},   {"\033[1;6D", 115},  // Ctrl wins over Shift
-      {"\033[1;9D", 155},                      // Meta counts as Alt
-      {"\033[3;5~", 147}, {"\033[5^", 132},    {"\033[Z", 15},
+      {"\033[1;5D", 115},  {"\033[1;5C", 116},  // xterm Ctrl-Left, Ctrl-Right
+      {"\033Od", 115},     {"\033Oc", 116},     // rxvt Ctrl-Left, Ctrl-Right
+      {"\033[A", 72},      {"\033OA", 72},     {"\033[B", 80},     {"\033[C", 77},     {"\033[D", 75},
+      {"\033[H", 71},      {"\033OH", 71},     {"\033[1~", 71},    {"\033[7~", 71},    {"\033[F", 79},
+      {"\033OF", 79},      {"\033[4~", 79},    {"\033[8~", 79},    {"\033[2~", 82},    {"\033[3~", 83},
+      {"\033[5~", 73},     {"\033[6~", 81},    {"\033OP", 59},     {"\033OS", 62},     {"\033[11~", 59},
+      {"\033[15~", 63},    {"\033[21~", 68},   {"\033[23~", 133},  {"\033[24~", 134},  {"\033[[A", 59},
+      {"\033[[E", 63},  // Linux console F1, F5
+      {"\033[1;5H", 119},  {"\033[1;5F", 117}, {"\033[5;5~", 132}, {"\033[6;5~", 118}, {"\033[1;2P", 84},
+      {"\033[24;2~", 136}, {"\033[1;5P", 94},  {"\033[1;3P", 104}, {"\033[1;3D", 155}, {"\033[1;2D", 75},
+      {"\033[1;6D", 115},  // Ctrl wins over Shift
+      {"\033[1;9D", 155},  // Meta counts as Alt
+      {"\033[3;5~", 147},  {"\033[5^", 132},   {"\033[Z", 15},
   };
   for (const SequenceCase& c : cases) {
     EXPECT_EQ(ScanOf(c.sequence), c.scan) << "sequence ESC" << (c.sequence + 1);

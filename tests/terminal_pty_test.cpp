@@ -9,17 +9,16 @@
 // end waiting for more than the watchdog's two seconds; a map that stalls
 // (a piped picture's first bytes, or nothing) ends by the program's own
 // stop, without the watchdog.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -42,8 +41,8 @@ struct Report {
 };
 
 bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // Runs in the child, on the pseudo-terminal: reads keys and reports each on
@@ -135,8 +134,7 @@ bool SameModes(const termios& a, const termios& b) {
   if (errno != EAGAIN) _exit(6);
   auto start = std::chrono::steady_clock::now();
   backend->SetMode(3);
-  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   uint8_t record[3] = {'T', static_cast<uint8_t>(std::min<long>(took.count() / 50, 255)),
                        static_cast<uint8_t>(backend->Interactive() ? 1 : 0)};
   if (write(out, record, 3) != 3) _exit(4);
@@ -173,15 +171,14 @@ std::string g_stalled_picture;
 [[noreturn]] void ChildRunsTheProgramOnAStalledMap(const char* term, int) {
   setenv("TERM", term, 1);
   signal(SIGALRM, SIG_IGN);
-  execl(ZEMTA_BINARY, ZEMTA_BINARY, g_stalled_map.c_str(), g_stalled_picture.c_str(),
-        static_cast<char*>(nullptr));
+  execl(ZEMTA_BINARY, ZEMTA_BINARY, g_stalled_map.c_str(), g_stalled_picture.c_str(), static_cast<char*>(nullptr));
   _exit(7);
 }
 
 class PtyChild {
  public:
-  explicit PtyChild(const char* term,
-                    [[noreturn]] void (*body)(const char*, int) = ChildReadKeys) {
+  // `body` runs in the child and never returns (the child ends in it).
+  explicit PtyChild(const char* term, void (*body)(const char*, int) = ChildReadKeys) {
     int results[2];
     if (pipe(results) != 0) return;
     winsize size = {25, 80, 0, 0};
@@ -189,6 +186,7 @@ class PtyChild {
     if (pid_ == 0) {
       close(results[0]);
       body(term, results[1]);
+      _exit(127);
     }
     close(results[1]);
     results_ = results[0];
@@ -422,8 +420,7 @@ void CheckKeyTable(const char* term) {
   auto start = std::chrono::steady_clock::now();
   child.Send("\033");
   ASSERT_TRUE(child.Next(report));
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_EQ(report.code, 27);
   EXPECT_LT(elapsed.count(), 400);
 
@@ -473,8 +470,7 @@ TEST(TerminalPty, TheEscapeDelayFollowsEscdelay) {
   auto start = std::chrono::steady_clock::now();
   child.Send("\033");
   ASSERT_TRUE(child.Next(report));
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_EQ(report.code, 27);
   EXPECT_GE(elapsed.count(), 350);
 }
@@ -582,8 +578,7 @@ TEST(TerminalPty, SigtermEndsTheProgramOnATerminalThatNeverReads) {
   auto start = std::chrono::steady_clock::now();
   child.Signal(SIGTERM);
   int status = child.WaitStatus(8000);
-  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   ASSERT_NE(status, -1) << "still running 8 s after SIGTERM";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_LT(took.count(), 5000);
@@ -643,8 +638,7 @@ TEST(TerminalPty, AStalledMapEndsByTheStopWithoutTheWatchdog) {
     // end; this end is held open, so that the map never ends.
     int fifo = open(g_stalled_map.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fifo, 0);
-    ASSERT_EQ(write(fifo, c.first_bytes.data(), c.first_bytes.size()),
-              static_cast<ssize_t>(c.first_bytes.size()));
+    ASSERT_EQ(write(fifo, c.first_bytes.data(), c.first_bytes.size()), static_cast<ssize_t>(c.first_bytes.size()));
     PtyChild child("xterm-256color", ChildRunsTheProgramOnAStalledMap);
     ASSERT_TRUE(child.started());
     // Waiting: the map open, its bytes taken from the FIFO, the next read

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/recording_backend.h"
 #include "app/program.h"
 #include "generation/random.h"
+#include "support/recording_backend.h"
 #include "support/scripted_random.h"
 #include "support/test_program.h"
 #include "support/text.h"
@@ -19,8 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-
 
 // The characters of one row from `column` on, `count` of them.
 std::string RowPart(const Screen& screen, int row, int column, int count) {
@@ -65,8 +63,7 @@ class EntryTest : public testing::Test {
 
 }  // namespace
 
-class UsageArguments : public EntryTest,
-                       public testing::WithParamInterface<std::vector<std::string>> {};
+class UsageArguments : public EntryTest, public testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(UsageArguments, ShowTheTwoPagesAndNothingElse) {
   keys_.Type("  ");
@@ -83,14 +80,12 @@ TEST_P(UsageArguments, ShowTheTwoPagesAndNothingElse) {
   EXPECT_EQ(CurrentAttribute(program_.console), 0x0F);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DashH, UsageArguments,
-    testing::Values(std::vector<std::string>{"-h"},
-                    std::vector<std::string>{"-h", "picture.3d"},
-                    std::vector<std::string>{"-h", "in.raw", "out.3d", "-p3", "-w40", "-fyes"},
-                    std::vector<std::string>{"-h", "-h", "-cMESSAGES"},
-                    std::vector<std::string>{"--help"},
-                    std::vector<std::string>{"--help", "in.raw", "out.3d"}));
+INSTANTIATE_TEST_SUITE_P(DashH, UsageArguments,
+                         testing::Values(std::vector<std::string>{"-h"}, std::vector<std::string>{"-h", "picture.3d"},
+                                         std::vector<std::string>{"-h", "in.raw", "out.3d", "-p3", "-w40", "-fyes"},
+                                         std::vector<std::string>{"-h", "-h", "-cMESSAGES"},
+                                         std::vector<std::string>{"--help"},
+                                         std::vector<std::string>{"--help", "in.raw", "out.3d"}));
 
 TEST_F(EntryTest, CapitalHIsAnInputNameForTheMenu) {
   keys_.Type("Q");

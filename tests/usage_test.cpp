@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/test_program.h"
-
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,12 +16,12 @@
 #include <vector>
 
 #include "console/headless_backend.h"
-#include "support/scripted_backend.h"
 #include "console/widgets.h"
+#include "support/scripted_backend.h"
 #include "support/shutdown.h"
+#include "support/test_program.h"
 
 namespace {
-
 
 // The fixture's first `count` lines.
 std::string FirstLines(const std::string& text, int count) {
@@ -118,7 +116,7 @@ TEST(ShowUsage, AnyKeyContinues) {
   // Each script holds the two keys of the two pauses and one more that must
   // stay unread.
   const std::string scripts[] = {
-      std::string("\r\rZ"), std::string("\x1b q"), std::string("\x03\x7fZ"),
+      std::string("\r\rZ"),        std::string("\x1b q"), std::string("\x03\x7fZ"),
       std::string("\xff\x01Z", 3), std::string("Qh!"),
   };
   for (const std::string& script : scripts) {
@@ -159,8 +157,7 @@ TEST(ShowUsage, WithoutATerminalPrintsThePagesAsPlainText) {
   ShowUsage(console);
   std::string printed = testing::internal::GetCapturedStdout();
 
-  EXPECT_EQ(printed, FirstLines(Fixture("usage_page1.txt"), 22) +
-                         FirstLines(Fixture("usage_page2.txt"), 23));
+  EXPECT_EQ(printed, FirstLines(Fixture("usage_page1.txt"), 22) + FirstLines(Fixture("usage_page2.txt"), 23));
   // The screen nobody sees is left alone.
   EXPECT_EQ(ScreenText(console.screen), std::string(kScreenRows, '\n'));
 }
@@ -260,7 +257,8 @@ TEST(ShowUsage, TheHelpListsEveryOptionOfTheReadmeWithItsLimits) {
     ASSERT_EQ(blocks.count(option), 1u) << "the help has no line for " << option << ":\n" << help;
     for (const std::string& number : numbers) {
       EXPECT_TRUE(std::regex_search(blocks[option], std::regex("(^|[^0-9])" + number + "([^0-9]|$)")))
-          << "the help for " << option << " does not give " << number << ":\n" << blocks[option];
+          << "the help for " << option << " does not give " << number << ":\n"
+          << blocks[option];
     }
   }
   // And the ways to ask for the help and the version.

@@ -119,8 +119,8 @@ TEST_F(Widgets, TheErrorBoxFileLineFitsTheScreen) {
       {"map.raw", missing, "map.raw: No such file or directory"},
       {path, missing, "..." + path.substr(path.size() - 45) + ": " + missing},
       {"map.raw", reason, "map.raw: " + reason.substr(0, 32) + "..." + reason.substr(reason.size() - 31)},
-      {path, reason, "..." + path.substr(path.size() - 21) + ": " + reason.substr(0, 23) + "..." +
-                         reason.substr(reason.size() - 23)},
+      {path, reason,
+       "..." + path.substr(path.size() - 21) + ": " + reason.substr(0, 23) + "..." + reason.substr(reason.size() - 23)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -39,8 +39,8 @@ struct GifCloser {
 
 // Draws `rows` rows of `columns` cells (character and attribute pairs from
 // `cells`, `stride` pairs a row) as one image of the file.
-bool PutImage(GifFileType* gif, const uint8_t* chars, const uint8_t* attrs, size_t stride,
-              int columns, int rows, std::vector<GifPixelType>& line, std::string* error) {
+bool PutImage(GifFileType* gif, const uint8_t* chars, const uint8_t* attrs, size_t stride, int columns, int rows,
+              std::vector<GifPixelType>& line, std::string* error) {
   const int width = columns * kCellWidth;
   if (EGifPutImageDesc(gif, 0, 0, width, rows * kCellHeight, false, nullptr) == GIF_ERROR) {
     *error = GifReason(gif->Error);
@@ -173,8 +173,7 @@ bool GifEncodeFrames(const FrameStore& frames, int width, int fps, BufferedWrite
       return false;
     }
     const Frame& f = frames.kept[index];
-    if (!PutImage(gif.get(), &f.chars[0][0], &f.attrs[0][0], kScreenColumns, columns, rows, line, error))
-      return false;
+    if (!PutImage(gif.get(), &f.chars[0][0], &f.attrs[0][0], kScreenColumns, columns, rows, line, error)) return false;
   }
   return CloseGif(std::move(gif), error);
 }

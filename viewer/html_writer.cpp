@@ -51,18 +51,16 @@ void OpenSpan(BufferedWriter& out, uint8_t attribute) {
 }  // namespace
 
 void HtmlBegin(BufferedWriter& out, const std::string& title) {
-  std::string page =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-      Escaped(title) +
-      "</title>\n<style>\n"
-      "html, body { background: #000000; margin: 0; padding: 0; }\n"
-      "pre.picture { margin: 0; padding: 0; background: #000000;\n"
-      "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace;\n"
-      "  font-size: 13.3px; line-height: 16px; white-space: pre; }\n"
-      "pre.picture > span { display: block; height: 16px; overflow: hidden; }\n"
-      "pre.picture span span { display: inline-block; height: 16px; vertical-align: top; }\n"
-      "@keyframes blink { 0%, 49.9% { color: inherit; } 50%, 100% { color: transparent; } }\n"
-      ".k { animation: blink 1.07s step-end infinite; }\n";
+  std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escaped(title) +
+                     "</title>\n<style>\n"
+                     "html, body { background: #000000; margin: 0; padding: 0; }\n"
+                     "pre.picture { margin: 0; padding: 0; background: #000000;\n"
+                     "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace;\n"
+                     "  font-size: 13.3px; line-height: 16px; white-space: pre; }\n"
+                     "pre.picture > span { display: block; height: 16px; overflow: hidden; }\n"
+                     "pre.picture span span { display: inline-block; height: 16px; vertical-align: top; }\n"
+                     "@keyframes blink { 0%, 49.9% { color: inherit; } 50%, 100% { color: transparent; } }\n"
+                     ".k { animation: blink 1.07s step-end infinite; }\n";
   for (int i = 0; i < 16; ++i) {
     page += ".f" + std::to_string(i) + " { color: " + CssColour(i) + "; }\n";
   }
@@ -93,11 +91,11 @@ void HtmlEnd(BufferedWriter& out) { BufferedWrite(out, "</pre>\n</body>\n</html>
 
 void HtmlBeginFrames(BufferedWriter& out) {
   BufferedWrite(out,
-              "</pre>\n"
-              "<style>\n"
-              "pre.picture { display: none; }\n"
-              "pre.picture.shown { display: block; }\n"
-              "</style>\n");
+                "</pre>\n"
+                "<style>\n"
+                "pre.picture { display: none; }\n"
+                "pre.picture.shown { display: block; }\n"
+                "</style>\n");
 }
 
 void HtmlWriteFrame(BufferedWriter& out, const Frame& frame, int width, bool first) {

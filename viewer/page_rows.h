@@ -11,7 +11,7 @@
 #include "viewer/replay.h"
 
 struct PageRows {
-  int width;     // 1..80, or 0 while the rows are held
+  int width;  // 1..80, or 0 while the rows are held
   RowSink out;
   std::vector<uint8_t> chars, attrs;  // the held rows, kScreenColumns cells each
 };

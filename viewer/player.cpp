@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
-#include "support/shutdown.h"
 #include "support/buffered_writer.h"
+#include "support/shutdown.h"
 #include "viewer/frames.h"
 #include "viewer/replay.h"
 #include "viewer/text_writer.h"
@@ -63,7 +63,7 @@ struct Player {
   Ending ending = Ending::kNone;
   int signal = 0;  // the one that ends the play
   int width = 80;
-  Frame shown;     // what the terminal shows
+  Frame shown;  // what the terminal shows
   bool has_shown = false;
   BufferedWriter out;  // a frame's bytes, written in one go, never flushed
 };
@@ -90,12 +90,8 @@ void TakeSignals(Player& p) {
         ReadSize(p);
         p.redraw = true;
         break;
-      case SIGTSTP:
-        p.suspend = true;
-        break;
-      case SIGCONT:
-        p.retake = true;
-        break;
+      case SIGTSTP: p.suspend = true; break;
+      case SIGCONT: p.retake = true; break;
       default:  // SIGINT, SIGTERM, SIGHUP, SIGQUIT
         End(p, Ending::kSignal, static_cast<int>(info.ssi_signo));
         break;
@@ -353,8 +349,7 @@ void PlayAtBaud(Player& p, const uint8_t* data, size_t size, long baud, bool ani
     return static_cast<int64_t>((static_cast<unsigned __int128>(count) * 10 * kSecond + rate - 1) / rate);
   };
   auto due_bytes = [rate](int64_t elapsed) {
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(std::max<int64_t>(elapsed, 0)) * rate /
-                                 (10 * kSecond));
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(std::max<int64_t>(elapsed, 0)) * rate / (10 * kSecond));
   };
   Replay replay;
   Frame frame;

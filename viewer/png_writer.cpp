@@ -19,8 +19,7 @@ void PngAddRow(PngCells& cells, const uint8_t* chars, const uint8_t* attrs, int 
 
 bool PngEncode(const PngCells& cells, std::string* png, std::string* error) {
   if (cells.rows > kPngMaxRows) {
-    *error = "the picture has " + std::to_string(cells.rows) + " rows, a PNG at most " +
-             std::to_string(kPngMaxRows);
+    *error = "the picture has " + std::to_string(cells.rows) + " rows, a PNG at most " + std::to_string(kPngMaxRows);
     return false;
   }
   if (cells.rows == 0) {

@@ -89,12 +89,8 @@ void ExecuteControlSequence(Replay& r, uint8_t final, const RowSink& sink) {
       ScreenMoveCursor(s, std::min(second, r.width), count);
       break;
     }
-    case 'A':
-      s.row = std::max(1, s.row - count);
-      break;
-    case 'C':
-      s.column = std::min(r.width, s.column + count);
-      break;
+    case 'A': s.row = std::max(1, s.row - count); break;
+    case 'C': s.column = std::min(r.width, s.column + count); break;
     case 'J':
       if (first == 2) {
         EndFrame(r, sink);
@@ -102,11 +98,8 @@ void ExecuteControlSequence(Replay& r, uint8_t final, const RowSink& sink) {
         r.lowest = 0;
       }
       break;
-    case 'm':
-      SelectGraphicRendition(r);
-      break;
-    default:
-      break;
+    case 'm': SelectGraphicRendition(r); break;
+    default: break;
   }
 }
 
@@ -118,21 +111,11 @@ inline void TextByte(Replay& r, uint8_t c, const RowSink& sink) {
     case 8:
       if (r.screen.column > 1) --r.screen.column;
       return;
-    case 10:
-      LineFeed(r, sink);
-      return;
-    case 13:
-      r.screen.column = 1;
-      return;
-    case 26:
-      r.mode = ReplayMode::kEnded;
-      return;
-    case 27:
-      r.mode = ReplayMode::kEscape;
-      return;
-    default:
-      PutGlyph(r, c, sink);
-      return;
+    case 10: LineFeed(r, sink); return;
+    case 13: r.screen.column = 1; return;
+    case 26: r.mode = ReplayMode::kEnded; return;
+    case 27: r.mode = ReplayMode::kEscape; return;
+    default: PutGlyph(r, c, sink); return;
   }
 }
 
@@ -214,8 +197,7 @@ void SequenceByte(Replay& r, uint8_t c, const RowSink& sink) {
       }
       return;
     case ReplayMode::kText:
-    case ReplayMode::kEnded:
-      return;
+    case ReplayMode::kEnded: return;
   }
 }
 
@@ -280,9 +262,7 @@ inline size_t Feed(Replay& r, const uint8_t* data, size_t size, const RowSink& s
 
 }  // namespace
 
-void ReplayFeed(Replay& r, const uint8_t* data, size_t size, const RowSink& sink) {
-  Feed(r, data, size, sink, false);
-}
+void ReplayFeed(Replay& r, const uint8_t* data, size_t size, const RowSink& sink) { Feed(r, data, size, sink, false); }
 
 size_t ReplayFeedFrame(Replay& r, const uint8_t* data, size_t size, const RowSink& sink) {
   r.frame_ended = false;

@@ -33,13 +33,13 @@ struct RowSink {
 
 // Where the parser stands between two bytes.
 enum class ReplayMode : uint8_t {
-  kText,       // glyphs and control characters
-  kEscape,     // after ESC
+  kText,          // glyphs and control characters
+  kEscape,        // after ESC
   kIntermediate,  // ESC followed by bytes 32..47: waits for the final byte
-  kCsi,        // after ESC [: parameters until the final byte
-  kString,     // OSC, DCS, SOS, PM or APC text: dropped until BEL or ESC backslash
+  kCsi,           // after ESC [: parameters until the final byte
+  kString,        // OSC, DCS, SOS, PM or APC text: dropped until BEL or ESC backslash
   kStringEscape,  // ESC inside such a text
-  kEnded,      // character 26 was read: the rest is not part of the picture
+  kEnded,         // character 26 was read: the rest is not part of the picture
 };
 
 constexpr int kReplayMaxParameters = 16;
@@ -49,9 +49,9 @@ constexpr int kReplayParameterLimit = 9999;
 
 struct Replay {
   Screen screen;
-  int width;       // columns of the picture, 1..80: the cursor wraps after it
-  int lowest;      // lowest screen row (1..25) holding a glyph, 0 when none
-  int widest;      // the most columns a glyph was drawn in on any row, 0 when none
+  int width;         // columns of the picture, 1..80: the cursor wraps after it
+  int lowest;        // lowest screen row (1..25) holding a glyph, 0 when none
+  int widest;        // the most columns a glyph was drawn in on any row, 0 when none
   uint64_t frames;   // frames ended so far
   bool drawn;        // a glyph was drawn since the last frame ended
   bool frame_ended;  // a frame ended in the last ReplayFeedFrame

@@ -15,9 +15,7 @@ constexpr int kLongestRun = 16;
 // A cell as one number: its character and its attribute.
 using Cell = uint16_t;
 
-inline Cell MakeCell(uint8_t character, uint8_t attribute) {
-  return static_cast<Cell>(character | (attribute << 8));
-}
+inline Cell MakeCell(uint8_t character, uint8_t attribute) { return static_cast<Cell>(character | (attribute << 8)); }
 
 // A blank shows nothing but a black background.
 inline bool BlankCell(uint8_t character, uint8_t attribute) {
@@ -154,13 +152,17 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
     // where it recedes to; at the row's end, as the surface to its left.
     int8_t right = -1;
     for (int m = d.columns - 1; m >= 0; --m) {
-      if (depth[m] >= 0) right = depth[m];
-      else depth[m] = right;
+      if (depth[m] >= 0)
+        right = depth[m];
+      else
+        depth[m] = right;
     }
     int8_t left = -1;
     for (int m = 0; m < d.columns; ++m) {
-      if (depth[m] >= 0) left = depth[m];
-      else depth[m] = left;
+      if (depth[m] >= 0)
+        left = depth[m];
+      else
+        depth[m] = left;
       d.deepest = std::max<int>(d.deepest, depth[m]);
     }
   }

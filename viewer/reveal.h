@@ -38,19 +38,18 @@ struct RevealCells {
 void RevealTakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width);
 
 struct RevealedDepth {
-  int separation = 0;  // S0, the background's separation
-  int columns = 0;     // the map's columns: the picture's width less S0
-  int rows = 0;        // the stereogram's rows
-  int deepest = 0;     // the largest depth found
-  int brightest = 0;   // the depth shaded brightest: the largest that a fair share of cells show
+  int separation = 0;         // S0, the background's separation
+  int columns = 0;            // the map's columns: the picture's width less S0
+  int rows = 0;               // the stereogram's rows
+  int deepest = 0;            // the largest depth found
+  int brightest = 0;          // the depth shaded brightest: the largest that a fair share of cells show
   std::vector<int8_t> depth;  // rows x columns, row by row; -1 where nothing tells
 };
 
 // Reads the depth from the held rows of a picture `width` columns wide (the
 // widest a row was drawn). False with the reason when the picture is too
 // tall or shows no repeating pattern.
-bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedDepth* depth,
-                 std::string* error);
+bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedDepth* depth, std::string* error);
 
 // The depth as a map zemta reads: a digit per column (0 where nothing tells,
 // 9 at most), each row ending in CR LF.

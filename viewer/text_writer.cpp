@@ -8,29 +8,6 @@
 
 namespace {
 
-struct Glyph {
-  char bytes[4];
-  uint8_t length;
-};
-
-struct GlyphTable {
-  Glyph glyphs[256];
-  GlyphTable() {
-    for (int code = 0; code < 256; ++code) {
-      const char* text = Cp437Glyph(static_cast<uint8_t>(code));
-      Glyph& g = glyphs[code];
-      std::memset(g.bytes, 0, sizeof(g.bytes));
-      g.length = static_cast<uint8_t>(std::strlen(text));
-      std::memcpy(g.bytes, text, g.length);
-    }
-  }
-};
-
-const GlyphTable& Glyphs() {
-  static const GlyphTable table;
-  return table;
-}
-
 inline char* PutNumber(char* p, int value) {
   if (value >= 10) *p++ = static_cast<char>('0' + value / 10);
   *p++ = static_cast<char>('0' + value % 10);
@@ -93,7 +70,7 @@ char* PutChangedColours(char* p, uint8_t from, uint8_t to) {
 
 void TextWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
   if (width <= 0) return;
-  const Glyph* glyphs = Glyphs().glyphs;
+  const Cp437GlyphText* glyphs = Cp437GlyphTable();
   // Per cell at most a full colour change (13 bytes) and a glyph (4).
   size_t most = static_cast<size_t>(width) * 17 + 16;
   char* start = BufferedReserve(out, most);
@@ -106,7 +83,7 @@ void TextWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* at
       p = PutChangedColours(p, current, attribute);
       current = attribute;
     }
-    const Glyph& g = glyphs[chars[x]];
+    const Cp437GlyphText& g = glyphs[chars[x]];
     std::memcpy(p, g.bytes, 4);
     p += g.length;
   }

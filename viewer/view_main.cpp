@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "support/cp437.h"
 #include "support/command_options.h"
+#include "support/cp437.h"
+#include "support/directory.h"
 #include "support/endings.h"
 #include "support/file_identity.h"
 #include "support/text.h"
@@ -118,9 +119,7 @@ struct Arguments {
 };
 
 // One line on the standard error, names and all escaped.
-void Fail(const std::string& message) {
-  std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str());
-}
+void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str()); }
 
 // A whole number from `low` to `high`, in decimal digits only; false for
 // anything else.
@@ -298,12 +297,6 @@ bool ReadWhole(ViewInput& input, std::vector<uint8_t>* bytes, std::string* error
   }
 }
 
-// The name without its directories.
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -369,8 +362,8 @@ int main(int argc, char** argv) {
     Fail("only one output can be the standard output (-)");
     return 1;
   }
-  for (auto [name, file] : {std::pair{&args.text, &text_file}, {&args.html, &html_file}, {&args.png, &png_file},
-                            {&args.gif, &gif_file}}) {
+  for (auto [name, file] :
+       {std::pair{&args.text, &text_file}, {&args.html, &html_file}, {&args.png, &png_file}, {&args.gif, &gif_file}}) {
     if (name->empty()) continue;
     if (!OutputOpen(*name, *file, &error)) {
       Fail(error);
@@ -401,7 +394,7 @@ int main(int argc, char** argv) {
     if (!error.empty()) Fail(error);
     return status;
   }
-  const std::string title = picture.title.empty() ? BaseName(args.input) : Cp437ToUtf8(picture.title);
+  const std::string title = picture.title.empty() ? SplitPath(args.input).name : Cp437ToUtf8(picture.title);
   if (to_stdout) {
     BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
     outputs.text = &stdout_stream;

@@ -44,9 +44,7 @@ std::string FigletFont(int height, int width, char big, size_t big_width) {
 
 // Gradients and a checkerboard, different in every channel, so that every
 // scan has coefficients to carry.
-double Sample(int x, int y, int c) {
-  return ((x * (3 + c) + y * 5) % 200 + (((x ^ y) >> 3) & 1) * 55) / 255.0;
-}
+double Sample(int x, int y, int c) { return ((x * (3 + c) + y * 5) % 200 + (((x ^ y) >> 3) & 1) * 55) / 255.0; }
 
 std::string SmallJpeg(bool progressive, bool colour = false) {
   JpegOptions options;
@@ -118,24 +116,36 @@ void ExpectWithinBounds(const Case& c) {
 TEST(Bounds, HostileFontsWordsAndPicturesAreRefusedWithTheirReason) {
   const std::string map = ZEMTA_MAP_BINARY;
   const std::vector<Case> cases = {
-      {"a letter a million columns wide", map, {"--text", Repeat("W", 2200), "--font", Fixture("wide.flf")},
+      {"a letter a million columns wide",
+       map,
+       {"--text", Repeat("W", 2200), "--font", Fixture("wide.flf")},
        "a letter 1000000 columns wide is too large (at most 1000)"},
-      {"letters 3000 rows tall", map, {"--text", "HI", "--font", Fixture("tall.flf")},
+      {"letters 3000 rows tall",
+       map,
+       {"--text", "HI", "--font", Fixture("tall.flf")},
        "letters 3000 rows tall are too large (at most 256)"},
       {"a FIGlet font of 17 MB", map, {"--text", "HI", "--font", Fixture("huge.flf")}, "too large"},
-      {"words drawn too large in a FIGlet font", map, {"--text", Repeat("A", 1000), "--font", Fixture("large.flf")},
+      {"words drawn too large in a FIGlet font",
+       map,
+       {"--text", Repeat("A", 1000), "--font", Fixture("large.flf")},
        "too large: in this font the words are 999000 x 256 characters"},
-      {"lines drawn too tall in a FIGlet font", map, {"--text", Repeat("A\\n", 300), "--font", Fixture("large.flf")},
+      {"lines drawn too tall in a FIGlet font",
+       map,
+       {"--text", Repeat("A\\n", 300), "--font", Fixture("large.flf")},
        "too large"},
       {"5000 letters", map, {"--text", Repeat("W", 5000)}, "too long: 5000 letters (at most 4096)"},
-      {"4000 letters in a narrow room", map, {"--text", Repeat("il", 2000), "--columns", "3", "--rows", "10000"},
+      {"4000 letters in a narrow room",
+       map,
+       {"--text", Repeat("il", 2000), "--columns", "3", "--rows", "10000"},
        "do not fit"},
       {"a letter no font has", map, {"--text", "A\uE000"}, "no installed font has U+E000"},
       {"694 scans over 4000 x 4000", map, {Fixture("bomb.jpg")}, "too much work"},
       {"694 scans, in zemta", ZEMTA_BINARY, {Fixture("bomb.jpg"), Path("bomb.3d")}, "too much work"},
       {"a JPEG declaring 65535 x 65535", map, {Fixture("huge.jpg")}, "too large"},
       {"a JPEG declaring 20000 x 10000 with the data of 64 x 48", map, {Fixture("wide.jpg")}, "corrupt"},
-      {"a progressive colour JPEG declaring 12000 x 10000", map, {Fixture("coefficients.jpg")},
+      {"a progressive colour JPEG declaring 12000 x 10000",
+       map,
+       {Fixture("coefficients.jpg")},
        "too large: a progressive JPEG of 12000 x 10000 pixels holds 343 MB of coefficients"},
       {"the same, in zemta", ZEMTA_BINARY, {Fixture("coefficients.jpg"), Path("coefficients.3d")}, "too large"},
       {"a 12-bit JPEG", map, {Fixture("twelve.jpg")}, "not supported (12-bit JPEG)"},

@@ -8,12 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "depthmap/image_map.h"
 #include "image_fixtures.h"
@@ -24,8 +23,8 @@ struct Scratch {
   std::string path;
   Scratch() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string base = (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : std::string("/tmp")) +
-                       "/zemta-depthmap-XXXXXX";
+    std::string base =
+        (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : std::string("/tmp")) + "/zemta-depthmap-XXXXXX";
     std::vector<char> buffer(base.begin(), base.end());
     buffer.push_back('\0');
     char* made = mkdtemp(buffer.data());

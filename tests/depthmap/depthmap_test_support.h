@@ -32,10 +32,10 @@ RunResult RunMap(const std::vector<std::string>& arguments, const std::string& i
 // `memory_mb` (not in a sanitizer build, whose shadow memory needs far
 // more), and killed when it is still running after `seconds`.
 struct BoundedRun {
-  int status = -1;         // the exit status; -1 when it ended by a signal
-  int signal = 0;          // the signal that ended it (SIGKILL when it ran out of time)
+  int status = -1;  // the exit status; -1 when it ended by a signal
+  int signal = 0;   // the signal that ended it (SIGKILL when it ran out of time)
   bool out_of_time = false;
-  long peak_kb = 0;        // the largest resident size it reached
+  long peak_kb = 0;  // the largest resident size it reached
   std::string out, err;
 };
 BoundedRun RunBounded(const std::string& program, const std::vector<std::string>& arguments, size_t memory_mb,

@@ -1,6 +1,7 @@
 // Test picture encoders.
 #include "image_fixtures.h"
 
+#include <jpeglib.h>
 #include <png.h>
 
 #include <cmath>
@@ -10,8 +11,6 @@
 #include <map>
 #include <stdexcept>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -180,9 +179,8 @@ std::vector<JpegScan> ManyScans() {
 }
 
 std::string EncodeJpegWith(const TestImage& image, const JpegOptions& options) {
-  return EncodeJpegRows(image.width, image.height, options, [&](int x, int y, int c) {
-    return image.at(x, y, image.channels >= 3 ? c : 0);
-  });
+  return EncodeJpegRows(image.width, image.height, options,
+                        [&](int x, int y, int c) { return image.at(x, y, image.channels >= 3 ? c : 0); });
 }
 
 std::string EncodeJpegRows(int width, int height, const JpegOptions& options,

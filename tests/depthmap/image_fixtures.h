@@ -11,7 +11,7 @@
 struct TestImage {
   int width = 0;
   int height = 0;
-  int channels = 1;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
+  int channels = 1;             // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
   std::vector<double> samples;  // row by row, `channels` per pixel, each 0..1
 
   double at(int x, int y, int c) const { return samples[(static_cast<size_t>(y) * width + x) * channels + c]; }
@@ -34,7 +34,7 @@ struct JpegScan {
 struct JpegOptions {
   bool colour = false;
   int quality = 90;
-  bool progressive = false;    // libjpeg's own progression
+  bool progressive = false;     // libjpeg's own progression
   std::vector<JpegScan> scans;  // or this scan script (progressive)
   bool full_chroma = false;     // 4:4:4 instead of 4:2:0
   int orientation = 0;          // an APP1 Exif marker with this orientation; 0: none

@@ -1,16 +1,16 @@
 // Pictures to maps: the same small pictures in every format and bit depth
 // against the grids they must give, the sizing and level rules, and
 // transparency.
-#include <png.h>
+#include "depthmap/image_map.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
 
-#include "depthmap/image_map.h"
 #include "depthmap/image_readers.h"
 #include "depthmap_test_support.h"
 #include "image_fixtures.h"
@@ -95,12 +95,12 @@ std::vector<Format> Formats() {
   for (const auto& kind : kinds) {
     for (int depth : kind.depths) {
       for (bool interlaced : {false, true}) {
-        formats.push_back({"PNG " + std::string(kind.name) + " " + std::to_string(depth) + "-bit" +
-                               (interlaced ? " interlaced" : ""),
-                           [kind, depth, interlaced](double (*f)(int, int)) {
-                             return EncodePng(MakeImage(kSide, kSide, kind.channels, f), kind.type, depth, interlaced);
-                           },
-                           depth == 1, 0});
+        formats.push_back(
+            {"PNG " + std::string(kind.name) + " " + std::to_string(depth) + "-bit" + (interlaced ? " interlaced" : ""),
+             [kind, depth, interlaced](double (*f)(int, int)) {
+               return EncodePng(MakeImage(kSide, kSide, kind.channels, f), kind.type, depth, interlaced);
+             },
+             depth == 1, 0});
       }
     }
   }
@@ -113,7 +113,8 @@ std::vector<Format> Formats() {
     for (int maxval : {3, 255, 1000, 65535}) {
       formats.push_back({"P" + std::to_string(kind) + " maxval " + std::to_string(maxval),
                          [kind, maxval](double (*f)(int, int)) {
-                           return EncodeNetpbm(MakeImage(kSide, kSide, kind == 3 || kind == 6 ? 3 : 1, f), kind, maxval);
+                           return EncodeNetpbm(MakeImage(kSide, kSide, kind == 3 || kind == 6 ? 3 : 1, f), kind,
+                                               maxval);
                          },
                          false, 0});
     }
@@ -135,11 +136,10 @@ std::vector<Format> Formats() {
                      [](double (*f)(int, int)) { return EncodePam(MakeImage(kSide, kSide, 1, f), 1, "BLACKANDWHITE"); },
                      true, 0});
   for (bool colour : {false, true}) {
-    formats.push_back({colour ? "JPEG colour" : "JPEG grey",
-                       [colour](double (*f)(int, int)) {
-                         return EncodeJpeg(MakeImage(kSide, kSide, colour ? 3 : 1, f), colour, 95);
-                       },
-                       false, 1});
+    formats.push_back(
+        {colour ? "JPEG colour" : "JPEG grey",
+         [colour](double (*f)(int, int)) { return EncodeJpeg(MakeImage(kSide, kSide, colour ? 3 : 1, f), colour, 95); },
+         false, 1});
   }
   return formats;
 }
@@ -163,8 +163,8 @@ TEST(ImageMap, EveryFormatAndDepthGivesThePatternsGrids) {
       std::string error;
       std::vector<std::string> got = MapOfBytes(format.encode(pattern.value), EightColumns(), &error);
       EXPECT_TRUE(WithinTolerance(got, pattern.expected, format.tolerance))
-          << format.name << ", " << pattern.name << ": " << error << "\n got: "
-          << (got.empty() ? std::string("nothing") : got[0] + " " + got[1] + " " + got[2] + " " + got[3])
+          << format.name << ", " << pattern.name << ": " << error
+          << "\n got: " << (got.empty() ? std::string("nothing") : got[0] + " " + got[1] + " " + got[2] + " " + got[3])
           << "\nwant: " << pattern.expected[0] << " " << pattern.expected[1] << " " << pattern.expected[2] << " "
           << pattern.expected[3];
       ++checked;
@@ -234,14 +234,13 @@ TEST(ImageMap, ColumnsAndRowsFollowTheViewWidthTheSeparationAndTheShape) {
     int want_columns, want_rows;
   };
   const Case cases[] = {
-      {200, 100, 79, 12, 0, 0, 66, 17},   // 66 * 100 / 200 / 2 = 16.5, rounded up
-      {100, 200, 79, 12, 0, 0, 66, 66},   // tall: twice as many rows as a square would get
-      {64, 64, 79, 12, 0, 0, 66, 33},
-      {200, 100, 40, 7, 0, 0, 32, 8},     // -w40 -chello77
-      {200, 100, 80, 20, 0, 0, 59, 15},   // a message of 20 or more letters
-      {1000, 1, 79, 12, 0, 0, 66, 1},     // never fewer than one row
-      {200, 100, 79, 12, 20, 0, 20, 5},   // --columns: rows still from the shape
-      {200, 100, 79, 12, 0, 3, 66, 3},    // --rows alone
+      {200, 100, 79, 12, 0, 0, 66, 17},  // 66 * 100 / 200 / 2 = 16.5, rounded up
+      {100, 200, 79, 12, 0, 0, 66, 66},  // tall: twice as many rows as a square would get
+      {64, 64, 79, 12, 0, 0, 66, 33},   {200, 100, 40, 7, 0, 0, 32, 8},  // -w40 -chello77
+      {200, 100, 80, 20, 0, 0, 59, 15},                                  // a message of 20 or more letters
+      {1000, 1, 79, 12, 0, 0, 66, 1},                                    // never fewer than one row
+      {200, 100, 79, 12, 20, 0, 20, 5},                                  // --columns: rows still from the shape
+      {200, 100, 79, 12, 0, 3, 66, 3},                                   // --rows alone
       {200, 100, 79, 12, 9, 40, 9, 40},
   };
   for (const Case& c : cases) {
@@ -265,7 +264,8 @@ TEST(ImageMap, LevelsStretchAndInvert) {
     const char* row;
   };
   auto narrow = [](int x, int) { return 0.25 + (x / 16) / 12.0; };  // 0.25 .. 0.5: stretched to the full range
-  auto grey = [](int, int) { return 0.5; };                           // flat: keeps its own brightness
+  auto grey = [](int, int) { return 0.5; };                         // flat: keeps its own brightness
+  // clang-format off
   const Case cases[] = {
       {Bands, 0, false, 12, "00223355"},  // unless set, depths 0..5 (5/3 and 10/3 rounded)
       {Bands, 10, false, 12, "00336699"},
@@ -280,6 +280,7 @@ TEST(ImageMap, LevelsStretchAndInvert) {
       {FlatNear, 0, true, 12, "00000000"},
       {FlatFar, 0, true, 12, "05555555"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MapSizing sizing = EightColumns();
     sizing.levels = c.levels;
@@ -319,8 +320,7 @@ TEST(ImageMap, TransparentPartsAreFar) {
 }
 
 // zemta reads a picture given as its map from the map's byte source.
-bool DigitMapOfFile(const std::string& path, int view_width, int separation, std::string& text,
-                    std::string& error) {
+bool DigitMapOfFile(const std::string& path, int view_width, int separation, std::string& text, std::string& error) {
   ByteSource source;
   if (int status = ByteSourceOpen(source, path); status != 0) {
     error = std::strerror(status);
@@ -425,8 +425,8 @@ TEST(ImageMap, EveryExifOrientationShowsThePhotoAsViewersDo) {
   };
   // Small, and large enough to be decoded at 1/8 of its size.
   for (const Size& size : {Size{96, 48, 8}, Size{1280, 640, 12}}) {
-    TestImage stored = MakeImage(size.width, size.height, 1,
-                                 [&](int x, int y) { return Quadrants(x, y, size.width, size.height); });
+    TestImage stored =
+        MakeImage(size.width, size.height, 1, [&](int x, int y) { return Quadrants(x, y, size.width, size.height); });
     MapSizing sizing;
     sizing.columns = size.columns;
     std::vector<std::vector<std::string>> shown;

@@ -3,12 +3,11 @@
 // naming the file and the reason, exit status 1, and -o MAP left as it was;
 // an unknown option or a missing value refused with status 2 and the usage
 // line; --help and --version.
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,35 +35,35 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
     int columns, levels;
   };
   const Case cases[] = {
-      {{"in.png"}, 66, 6},                             // depths 0..5
+      {{"in.png"}, 66, 6},  // depths 0..5
       {{"in.png", "-w40"}, 27, 6},
       {{"in.png", "-W40"}, 27, 6},
-      {{"in.png", "-w$32"}, 37, 6},                    // hex 50
-      {{"in.png", "-w100"}, 66, 6},                    // out of range: 79
+      {{"in.png", "-w$32"}, 37, 6},  // hex 50
+      {{"in.png", "-w100"}, 66, 6},  // out of range: 79
       {{"in.png", "-w29"}, 66, 6},
       {{"in.png", "-w"}, 66, 6},
       {{"in.png", "-wabc"}, 66, 6},
-      {{"in.png", "-w80", "-w30"}, 17, 6},             // the last one counts
-      {{"in.png", "-chello77"}, 71, 5},                // S = 7
+      {{"in.png", "-w80", "-w30"}, 17, 6},  // the last one counts
+      {{"in.png", "-chello77"}, 71, 5},     // S = 7
       {{"in.png", "-Chello77", "-w40"}, 32, 5},
-      {{"in.png", "-c" + std::string(25, 'x')}, 58, 6},   // S = 20 at most
-      {{"in.png", "-chello77", "-t3"}, 66, 6},         // a character set after it: S = 12 again
-      {{"in.png", "-t3", "-chello"}, 73, 3},           // S = 5: levels 0..2
-      {{"in.png", "-cab"}, 76, 2},                     // S = 2: still two levels
-      {{"in.png", "-c"}, 77, 2},                       // an empty message: S = 1, as zemta draws it
-      {{"in.png", "-ccaf\xc3\xa9"}, 74, 2},            // S = 4 code page 437 letters, not 5 bytes
-      {{"in.png", "-w65616"}, 67, 6},                  // zemta keeps 16 bits: 80
-      {{"in.png", "-w 40"}, 27, 6},                    // blanks before the number
-      {{"in.png", "-w4x"}, 66, 6},                     // not a number: 0, out of range
-      {{"in.png", "-p3", "-s40", "-fy"}, 66, 6},       // zemta's other options change nothing
+      {{"in.png", "-c" + std::string(25, 'x')}, 58, 6},  // S = 20 at most
+      {{"in.png", "-chello77", "-t3"}, 66, 6},           // a character set after it: S = 12 again
+      {{"in.png", "-t3", "-chello"}, 73, 3},             // S = 5: levels 0..2
+      {{"in.png", "-cab"}, 76, 2},                       // S = 2: still two levels
+      {{"in.png", "-c"}, 77, 2},                         // an empty message: S = 1, as zemta draws it
+      {{"in.png", "-ccaf\xc3\xa9"}, 74, 2},              // S = 4 code page 437 letters, not 5 bytes
+      {{"in.png", "-w65616"}, 67, 6},                    // zemta keeps 16 bits: 80
+      {{"in.png", "-w 40"}, 27, 6},                      // blanks before the number
+      {{"in.png", "-w4x"}, 66, 6},                       // not a number: 0, out of range
+      {{"in.png", "-p3", "-s40", "-fy"}, 66, 6},         // zemta's other options change nothing
       {{"in.png", "--columns", "20", "-w40"}, 20, 6},
       {{"in.png", "--columns=$14", "--levels", "4"}, 20, 4},
-      {{"in.png", "--levels", "10"}, 66, 10},          // more than the default 0..5
+      {{"in.png", "--levels", "10"}, 66, 10},  // more than the default 0..5
       // A value apart from its option, when it does not begin with "-".
       {{"in.png", "-w", "40"}, 27, 6},
       {{"in.png", "-c", "hello77", "-W", "40"}, 32, 5},
-      {{"in.png", "-c", "-w40"}, 38, 2},               // "-c" alone: the empty message
-      {{"in.png", "-w", "-chello77"}, 71, 5},          // "-w" alone: 0, out of range
+      {{"in.png", "-c", "-w40"}, 38, 2},       // "-c" alone: the empty message
+      {{"in.png", "-w", "-chello77"}, 71, 5},  // "-w" alone: 0, out of range
       {{"in.png", "-w", ""}, 66, 6},
       // Options before the picture, and long options shortened.
       {{"-w40", "-chello77", "in.png"}, 32, 5},
@@ -88,8 +87,7 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
   EXPECT_TRUE(text.sizing.invert);
 }
 
-void ExpectRefused(const std::vector<std::string>& arguments, const std::string& names,
-                   const std::string& reason) {
+void ExpectRefused(const std::vector<std::string>& arguments, const std::string& names, const std::string& reason) {
   // With -o, a map already there must stay as it was, and nothing else may
   // be left beside it.
   const std::string directory = ScratchDirectory() + "/refused";
@@ -246,8 +244,12 @@ TEST(MapProgram, ZemtaAndZemtaMapAgreeOnAUtf8MessagesLength) {
   };
   const Case cases[] = {
       {"caf\xc3\xa9", 4},
-      {"gr\xc3\xbc\xc3\x9f" "e", 5},
-      {"\xe2\x82\xac" "uro \xe2\x98\xba", 6},  // the euro and the smiling face are "?"
+      {"gr\xc3\xbc\xc3\x9f"
+       "e",
+       5},
+      {"\xe2\x82\xac"
+       "uro \xe2\x98\xba",
+       6},  // the euro and the smiling face are "?"
       {"\xc3\xa9t\xc3\xa9 \xc3\xa0 Z\xc3\xbcrich", 12},
       {thirty, 20},  // 60 bytes, 30 letters: S is 20 at most
   };
@@ -364,8 +366,8 @@ TEST(MapProgram, HelpAndVersionOnTheStandardOutput) {
     EXPECT_TRUE(run.err.empty()) << run.err;
     if (c.help) {
       EXPECT_EQ(run.out.rfind("usage: zemta-map IMAGE", 0), 0u) << run.out;
-      for (const char* option : {"-o MAP", "-w", "-t", "-c", "--columns", "--rows", "--levels", "--invert",
-                                 "--text", "--font", "--output", "--help", "--version"}) {
+      for (const char* option : {"-o MAP", "-w", "-t", "-c", "--columns", "--rows", "--levels", "--invert", "--text",
+                                 "--font", "--output", "--help", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
       }
     } else {

@@ -3,15 +3,16 @@
 // two-step route's with the same random draws (from a file or down a pipe),
 // and a text map is read as before, even one that comes down a pipe a byte
 // at a time.
+#include "app/picture_input.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -19,7 +20,6 @@
 #include "app/picture_screen.h"
 #include "depthmap_test_support.h"
 #include "generation/depth_map_reader.h"
-#include "app/picture_input.h"
 #include "image_fixtures.h"
 #include "support/ansi_viewer.h"
 #include "support/replay.h"
@@ -291,7 +291,10 @@ TEST(PictureInput, TheProgramMakesThePictureFromAFileAndRefusesABrokenOne) {
   const std::vector<std::string> map = Lines(MapOf(picture, options));
   const std::string out = ScratchDirectory() + "/OUT.3D";
   const std::string zemta = ZEMTA_BINARY;
-  ASSERT_EQ(std::system(("setsid -w " + zemta + " '" + picture + "' '" + out + "' -w40 -chello77 </dev/null >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("setsid -w " + zemta + " '" + picture + "' '" + out + "' -w40 -chello77 </dev/null >/dev/null 2>&1")
+                      .c_str()),
+      0);
   ViewedPicture viewed = View(ReadBytes(out));
   ReplayResult replay = ReplaySeparation(viewed, 0, map, 40, 7, "HELLO77");
   EXPECT_TRUE(replay.failure.empty()) << replay.failure;
@@ -301,7 +304,8 @@ TEST(PictureInput, TheProgramMakesThePictureFromAFileAndRefusesABrokenOne) {
   WriteBytes(broken, png.substr(0, png.size() / 2));
   WriteBytes(out, "an older picture");
   const std::string err = ScratchDirectory() + "/err";
-  int status = std::system(("setsid -w " + zemta + " '" + broken + "' '" + out + "' </dev/null >/dev/null 2>'" + err + "'").c_str());
+  int status = std::system(
+      ("setsid -w " + zemta + " '" + broken + "' '" + out + "' </dev/null >/dev/null 2>'" + err + "'").c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
   EXPECT_NE(ReadBytes(err).find("ERROR: Unable to read from Input file."), std::string::npos) << ReadBytes(err);
   EXPECT_NE(ReadBytes(err).find("broken.png"), std::string::npos) << ReadBytes(err);

@@ -1,6 +1,8 @@
 // Words to maps: the raised parts are the letters, line breaks stack them,
 // letters beyond ASCII render, FIGlet fonts are read as figlet draws them,
 // and everything fits inside the map.
+#include "depthmap/text_map.h"
+
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,7 @@
 
 #include "depthmap/figlet_font.h"
 #include "depthmap/font_lookup.h"
-#include "depthmap/text_map.h"
+#include "depthmap/text_lines.h"
 #include "depthmap_test_support.h"
 
 namespace {
@@ -80,6 +82,28 @@ TEST(TextMap, ALineBreakStacksTheLines) {
     EXPECT_LT(parts[1].bottom, parts[3].top);
     EXPECT_EQ(parts[0].top, parts[1].top);
   }
+}
+
+// The words as lines of letters: UTF-8 decoded, each byte that is no UTF-8
+// one U+FFFD, both kinds of line break, tabs as blanks, controls dropped.
+TEST(TextLines, WordsAreDecodedIntoLines) {
+  struct Case {
+    std::string words;
+    std::vector<std::u32string> lines;
+  };
+  const Case cases[] = {
+      {"HI", {U"HI"}},
+      {"A\\nB\nC", {U"A", U"B", U"C"}},
+      {"caf\xc3\xa9\r\n\xf0\x9f\x98\x80", {U"caf\u00e9", U"\U0001F600"}},
+      {"a\tb\x01\x7f", {U"a b"}},
+      {"\xe9t\xe9", {U"\ufffdt\ufffd"}},                    // Latin-1
+      {"\xc0\xaf!", {U"\ufffd\ufffd!"}},                    // over-long
+      {"\xed\xa0\x80", {U"\ufffd\ufffd\ufffd"}},            // a surrogate
+      {"\xf4\x90\x80\x80", {U"\ufffd\ufffd\ufffd\ufffd"}},  // past U+10FFFF
+      {"\xe2\x96z", {U"\ufffd\ufffdz"}},                    // broken off
+      {"ok\xe2\x96", {U"ok\ufffd\ufffd"}},                  // cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.words), c.lines) << c.words;
 }
 
 TEST(TextMap, LettersBeyondAsciiRender) {

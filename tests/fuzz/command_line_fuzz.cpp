@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/program.h"
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "app/program.h"
 #include "generation/random.h"
 #include "support/text.h"
 

@@ -23,10 +23,10 @@
 #include <sstream>
 #include <string>
 
-#include "console/console.h"
-#include "fuzz_support.h"
 #include "app/program.h"
+#include "console/console.h"
 #include "depthmap/image_format.h"
+#include "fuzz_support.h"
 #include "generation/random.h"
 
 namespace {
@@ -55,8 +55,7 @@ void CheckControlBytes(const std::string& file, const bool (&allowed)[32]) {
 
 void CheckPicture(const std::string& file, const Settings& s) {
   if (file.compare(0, kHeader.size(), kHeader) != 0) Fail("the file does not start with the header");
-  if (file.size() < 2 || file.compare(file.size() - 2, 2, "\r\n") != 0)
-    Fail("the file does not end with a line end");
+  if (file.size() < 2 || file.compare(file.size() - 2, 2, "\r\n") != 0) Fail("the file does not end with a line end");
   size_t start = kHeader.size();
   if (s.fusion_marks) start = file.find("\r\n", start) + 2;
   // Each character of the picture follows its 5-byte colour escape, so a CR
@@ -101,10 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool standard_streams = (flags & 8) != 0;
   const std::string input = standard_streams ? "" : "map.raw";
   const std::string output = standard_streams ? "" : (flags & 4) ? "/dev/null" : "picture.3d";
-  const bool in_range = s.view_width >= 30 && s.view_width <= 80 && s.save_width >= 25 &&
-                        s.save_width <= 255;
+  const bool in_range = s.view_width >= 30 && s.view_width <= 80 && s.save_width >= 25 && s.save_width <= 255;
   bool allowed[32] = {};
-  allowed['\r'] = allowed['\n'] = allowed[27] = true;
+  allowed[13] = allowed[10] = allowed[27] = true;  // CR, LF, Esc
   if (s.charset_number == 13) {
     for (int i = 0; i < p.charset.count; ++i) {
       const unsigned char c = static_cast<unsigned char>(p.charset.chars[i]);

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t expected = KeysUpToEnter(keys, found);
   if (found && (backend->extra_keys() != 0 || backend->keys_read() != expected))
     Fail("the editor did not stop at the first Enter");
-  if (!found && (backend->keys_read() != keys.size() || backend->extra_keys() != 1)) Fail("the editor read past the Enter after the keys");
+  if (!found && (backend->keys_read() != keys.size() || backend->extra_keys() != 1))
+    Fail("the editor read past the Enter after the keys");
   if (text.size() > 255) Fail("a text longer than 255");
   if (text.size() > static_cast<size_t>(limit) && text.size() > initial.size())
     Fail("typing grew the text past its limit");

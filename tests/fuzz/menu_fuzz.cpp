@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "app/menu.h"
-#include "fuzz_support.h"
 #include "app/program.h"
+#include "console/console.h"
+#include "fuzz_support.h"
 #include "generation/random.h"
 
 namespace {

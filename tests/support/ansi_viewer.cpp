@@ -19,8 +19,7 @@ ViewedPicture ViewAnsi(const std::string& bytes) {
   int colour = 7;
   bool bold = false;
   auto ensure = [&](int r) {
-    while (static_cast<int>(picture.rows.size()) <= r)
-      picture.rows.emplace_back(80, ViewedCell{-1, 0});
+    while (static_cast<int>(picture.rows.size()) <= r) picture.rows.emplace_back(80, ViewedCell{-1, 0});
   };
   for (size_t i = 0; i < bytes.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);

@@ -1,9 +1,8 @@
 // Separation replay over a viewed picture.
 #include "support/replay.h"
 
-ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
-                              const std::vector<std::string>& depth_lines, int view_width,
-                              int separation, const std::string& message) {
+ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row, const std::vector<std::string>& depth_lines,
+                              int view_width, int separation, const std::string& message) {
   ReplayResult result;
   int s = separation;
   for (size_t r = 0; r < depth_lines.size(); ++r) {
@@ -25,8 +24,7 @@ ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
       if (x < s) {
         if (!message.empty()) {
           if (row[x].character != static_cast<unsigned char>(message[walk % message.size()])) {
-            result.failure = "row " + std::to_string(r) + " strip column " + std::to_string(x) +
-                             " is not the message";
+            result.failure = "row " + std::to_string(r) + " strip column " + std::to_string(x) + " is not the message";
             return result;
           }
           ++walk;
@@ -42,8 +40,8 @@ ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row,
       const ViewedCell& here = row[x];
       const ViewedCell& source = row[x - s];
       if (here.colour != source.colour || here.character != source.character) {
-        result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) +
-                         " does not repeat column " + std::to_string(x - s);
+        result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + " does not repeat column " +
+                         std::to_string(x - s);
         return result;
       }
     }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/scripted_backend.h"
 #include "app/program.h"
 #include "generation/random.h"
+#include "support/scripted_backend.h"
 #include "support/scripted_random.h"
 
 struct TestProgram {
@@ -16,8 +16,7 @@ struct TestProgram {
   Program program;
 
   // Start-up done, settings from these arguments (argv[0] is supplied).
-  explicit TestProgram(const std::vector<std::string>& arguments = {},
-                       std::vector<int> random_values = {});
+  explicit TestProgram(const std::vector<std::string>& arguments = {}, std::vector<int> random_values = {});
 
   Console& console() { return program.console; }
   const Screen& screen() const { return program.console.screen; }

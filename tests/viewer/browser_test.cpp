@@ -45,10 +45,17 @@ void Screenshot(const std::string& chromium, const ScratchDir& dir, const std::s
   std::string profile = dir.File("profile-" + std::to_string(budget_ms));
   std::string shot = dir.File("shot-" + std::to_string(budget_ms) + ".png");
   std::filesystem::create_directory(profile);
-  std::vector<std::string> argv{chromium, "--headless", "--disable-gpu", "--no-first-run",
-                                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                "--user-data-dir=" + profile, "--hide-scrollbars",
-                                "--window-size=800,480", "--screenshot=" + shot};
+  std::vector<std::string> argv{chromium,
+                                "--headless",
+                                "--disable-gpu",
+                                "--no-first-run",
+                                "--disable-background-networking",
+                                "--disable-component-update",
+                                "--disable-sync",
+                                "--user-data-dir=" + profile,
+                                "--hide-scrollbars",
+                                "--window-size=800,480",
+                                "--screenshot=" + shot};
   if (budget_ms > 0) argv.push_back("--virtual-time-budget=" + std::to_string(budget_ms));
   argv.push_back("file://" + html);
   if (geteuid() == 0) argv.insert(argv.begin() + 1, "--no-sandbox");
@@ -86,8 +93,8 @@ TEST(Browser, ScreenshotShowsTheRowsColours) {
     uint32_t want = row < 16 ? kVga[row] : kVga[row - 16];
     for (int cell = 2; cell < 10; ++cell) {
       uint32_t got = image.At(cell * 8 + 4, row * 16 + 8);
-      EXPECT_TRUE(Near(got, want)) << "row " << row << " cell " << cell << ": " << std::hex << got
-                                   << " instead of " << want;
+      EXPECT_TRUE(Near(got, want)) << "row " << row << " cell " << cell << ": " << std::hex << got << " instead of "
+                                   << want;
     }
     // Beside the cells the page is black.
     EXPECT_TRUE(Near(image.At(400, row * 16 + 8), 0)) << "row " << row;

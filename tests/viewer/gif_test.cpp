@@ -121,8 +121,8 @@ TEST(Gif, StillPictureIsItsPng) {
   }
   ScratchDir dir;
   WriteBytes(dir.File("still.ans"), art);
-  RunResult run = RunProgram(
-      {ViewPath(), dir.File("still.ans"), "--gif", dir.File("still.gif"), "--png", dir.File("still.png")});
+  RunResult run =
+      RunProgram({ViewPath(), dir.File("still.ans"), "--gif", dir.File("still.gif"), "--png", dir.File("still.png")});
   ASSERT_EQ(run.status, 0) << run.err;
   Gif gif = ReadGif(dir.File("still.gif"));
   ASSERT_TRUE(gif);
@@ -160,11 +160,8 @@ TEST(Gif, DelaysAddUpToTheFrameRate) {
     int fps;
     std::vector<int> delays;
   };
-  for (const Case& c : std::vector<Case>{{10, {10, 10, 10}},
-                                         {1, {100, 100}},
-                                         {30, {3, 4, 3, 3, 4, 3}},
-                                         {50, {2, 2, 2}},
-                                         {60, {2, 2, 2}}}) {
+  for (const Case& c : std::vector<Case>{
+           {10, {10, 10, 10}}, {1, {100, 100}}, {30, {3, 4, 3, 3, 4, 3}}, {50, {2, 2, 2}}, {60, {2, 2, 2}}}) {
     std::vector<int> got;
     for (size_t i = 0; i < c.delays.size(); ++i) got.push_back(GifFrameDelay(i, c.fps));
     EXPECT_EQ(got, c.delays) << c.fps << " fps";

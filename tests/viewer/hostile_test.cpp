@@ -37,34 +37,46 @@ const HostileCase kHostile[] = {
      [] { return std::string("\x1b[6n\x1b[c\x1b[>c\x1b[=c\x1b[5n\x1b[?6n\x1b[18t\x1b[21t\x1b[?1049h\x1b[?25l\x1bZ"); },
      nullptr},
     {"huge_parameters",
-     [] {
-       return Repeat("\x1b[999999999C\x1b[999999999A\x1b[999999999;999999999H\x1b[99999999999999999999mX", 20000);
-     },
+     [] { return Repeat("\x1b[999999999C\x1b[999999999A\x1b[999999999;999999999H\x1b[99999999999999999999mX", 20000); },
      nullptr},
     {"endless_parameters", [] { return "\x1b[" + std::string(3000000, '9') + "CX\x1b[" + Repeat("1;", 500000) + "m"; },
      nullptr},
     {"unterminated_at_the_end", [] { return std::string("AB\x1b[12;"); }, nullptr},
-    {"eight_bit_controls", [] { return std::string("\x9b" "6n\x9d" "0;T\x07\x90q\x9c\x85\x84"); }, nullptr},
-    {"every_byte", [] {
+    {"eight_bit_controls",
+     [] {
+       return std::string(
+           "\x9b"
+           "6n\x9d"
+           "0;T\x07\x90q\x9c\x85\x84");
+     },
+     nullptr},
+    {"every_byte",
+     [] {
        std::string s;
        for (int i = 0; i < 256; ++i)
          if (i != 26) s += static_cast<char>(i);
        return s;
-     }, nullptr},
-    {"random_bytes", [] {
+     },
+     nullptr},
+    {"random_bytes",
+     [] {
        std::mt19937 random(1234);
        std::string s(1 << 20, '\0');
        for (char& c : s) c = static_cast<char>(random() & 0xFF);
-       for (char& c : s) if (c == 26) c = 27;  // keep the whole file in the picture
+       for (char& c : s)
+         if (c == 26) c = 27;  // keep the whole file in the picture
        return s;
-     }, nullptr},
-    {"random_escapes", [] {
+     },
+     nullptr},
+    {"random_escapes",
+     [] {
        std::mt19937 random(99);
        const char alphabet[] = "\x1b[];?0123456789mCAJHP\\\a\r\n\x9b\x7f\tX";
        std::string s(1 << 20, '\0');
        for (char& c : s) c = alphabet[random() % (sizeof(alphabet) - 1)];
        return s;
-     }, nullptr},
+     },
+     nullptr},
     {"many_line_ends", [] { return std::string(200000, '\n') + "Z"; }, nullptr},
 };
 
@@ -82,7 +94,9 @@ TEST_P(Hostile, OnlyGlyphsAndColoursReachTheTerminal) {
   TerminalModel t;
   TerminalFeed(t, r.out, true);
   EXPECT_EQ(t.error, "");
-  if (GetParam().hidden) EXPECT_EQ(r.out.find(GetParam().hidden), std::string::npos);
+  if (GetParam().hidden) {
+    EXPECT_EQ(r.out.find(GetParam().hidden), std::string::npos);
+  }
   // Time and memory do not follow the numbers in the file: a few seconds
   // at most even under the sanitizers, and the memory of a small program.
   EXPECT_LT(r.seconds, 20.0);

@@ -32,8 +32,7 @@ TEST(MessagePictures, ControlCharactersAreRefusedBeforeAnythingIsWritten) {
     for (const std::string& out : {older, dir.File("new.3d")}) {
       RunResult r = RunProgram({ZemtaPath(), map, out, "-w60", "-cAB" + c.byte + "CD", "-p3"});
       EXPECT_EQ(r.status, 2);
-      EXPECT_EQ(r.err, "zemta: '-cAB" + c.shown + "CD': a message cannot hold the control character " + c.shown +
-                           "\n");
+      EXPECT_EQ(r.err, "zemta: '-cAB" + c.shown + "CD': a message cannot hold the control character " + c.shown + "\n");
       EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(ReadBytes(older), "an older picture");
@@ -41,9 +40,7 @@ TEST(MessagePictures, ControlCharactersAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
-std::string WithoutTrailingBlanks(const std::string& text) {
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+std::string WithoutTrailingBlanks(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 // zemta-view's text of a row without its colours and the blanks after it.
 std::string PlainText(const std::string& line) {
@@ -60,9 +57,17 @@ TEST(MessagePictures, Utf8MessagesReplayInFullWithTheirLetters) {
   };
   const Case cases[] = {
       {"caf\xc3\xa9", "CAF\x90"},
-      {"gr\xc3\xbc\xc3\x9f" "e", "GR\x9a\xe1" "E"},                       // ß has no capital
-      {"\xc3\xb1" "and\xc3\xba d\xc3\xa9j\xc3\xa0", "\xa5" "AND\xa3 D\x90J\x85"},  // nor ú and à
-      {"\xe2\x82\xac" "uro\xe2\x98\xba", "?URO?"},                         // none in code page 437
+      {"gr\xc3\xbc\xc3\x9f"
+       "e",
+       "GR\x9a\xe1"
+       "E"},  // ß has no capital
+      {"\xc3\xb1"
+       "and\xc3\xba d\xc3\xa9j\xc3\xa0",
+       "\xa5"
+       "AND\xa3 D\x90J\x85"},  // nor ú and à
+      {"\xe2\x82\xac"
+       "uro\xe2\x98\xba",
+       "?URO?"},  // none in code page 437
   };
   for (const Case& c : cases) {
     for (const char* save_width : {"-s79", "-s25"}) {

@@ -13,8 +13,8 @@
 #include <map>
 #include <thread>
 
-#include "support/cp437.h"
 #include "support/ansi_viewer.h"
+#include "support/cp437.h"
 #include "support/terminal_model.h"
 #include "support/view_test_support.h"
 
@@ -72,8 +72,8 @@ class Pictures : public testing::TestWithParam<PictureCase> {
     std::string base = dir_->File(c.name);
     MakePicture(dir_->File("map.raw"), base + ".3D", c.options);
     s.picture = ReadBytes(base + ".3D");
-    RunResult r = RunProgram({ViewPath(), base + ".3D", "--text", base + ".txt", "--html", base + ".html",
-                       "--png", base + ".png"});
+    RunResult r = RunProgram(
+        {ViewPath(), base + ".3D", "--text", base + ".txt", "--html", base + ".html", "--png", base + ".png"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     RunResult plain = RunProgram({ViewPath(), base + ".3D"});
@@ -126,8 +126,8 @@ void ExpectShowsConsole(const TerminalModel& t, const ConsoleRows& console) {
       bool same_char = got_char == want_char || (IsBlankCharacter(want_char) && got_char >= 0 &&
                                                  IsBlankCharacter(static_cast<uint8_t>(got_char)));
       ASSERT_TRUE(same_char && got_attr == want_attr)
-          << "row " << r << " column " << x << ": console " << int{want_char} << "/" << std::hex
-          << int{want_attr} << ", terminal " << std::dec << got_char << "/" << std::hex << got_attr;
+          << "row " << r << " column " << x << ": console " << int{want_char} << "/" << std::hex << int{want_attr}
+          << ", terminal " << std::dec << got_char << "/" << std::hex << got_attr;
     }
   }
 }
@@ -189,15 +189,14 @@ TEST_P(Pictures, TextInA80ColumnTmuxPane) {
   std::string done = base + ".done";
   int height = static_cast<int>(s.console.chars.size()) + 4;
   std::string tmux = "tmux -u -f /dev/null -L " + socket;
-  std::string command = tmux + " new-session -d -x 80 -y " + std::to_string(height) + " \"cat '" +
-                        base + ".txt'; touch '" + done + "'; sleep 600\"";
+  std::string command = tmux + " new-session -d -x 80 -y " + std::to_string(height) + " \"cat '" + base +
+                        ".txt'; touch '" + done + "'; sleep 600\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (int i = 0; i < 1000 && !std::filesystem::exists(done); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::string capture = base + ".capture";
-  std::string grab = tmux + " capture-pane -N -e -p -t 0 -S 0 -E " + std::to_string(height - 1) + " >'" +
-                     capture + "'";
+  std::string grab = tmux + " capture-pane -N -e -p -t 0 -S 0 -E " + std::to_string(height - 1) + " >'" + capture + "'";
   int grabbed = std::system(grab.c_str());
   std::system((tmux + " kill-server").c_str());
   ASSERT_EQ(grabbed, 0);
@@ -223,9 +222,12 @@ TEST_P(Pictures, PngCellsHoldTheirTwoColours) {
       for (int py = 0; py < 16; ++py) {
         for (int px = 0; px < 8; ++px) {
           uint32_t p = image.At(x * 8 + px, static_cast<int>(r) * 16 + py);
-          if (p == fg) ++fg_pixels;
-          else if (p == bg) ++bg_pixels;
-          else ++other;
+          if (p == fg)
+            ++fg_pixels;
+          else if (p == bg)
+            ++bg_pixels;
+          else
+            ++other;
         }
       }
       ASSERT_EQ(other, 0) << "row " << r << " column " << x;
@@ -278,9 +280,12 @@ ConsoleRows ReadPage(const std::string& html, std::string* error) {
       at = end + 7;
       for (size_t i = 0; i < text.size();) {
         char32_t cp;
-        if (text.compare(i, 4, "&lt;") == 0) cp = '<', i += 4;
-        else if (text.compare(i, 4, "&gt;") == 0) cp = '>', i += 4;
-        else if (text.compare(i, 5, "&amp;") == 0) cp = '&', i += 5;
+        if (text.compare(i, 4, "&lt;") == 0)
+          cp = '<', i += 4;
+        else if (text.compare(i, 4, "&gt;") == 0)
+          cp = '>', i += 4;
+        else if (text.compare(i, 5, "&amp;") == 0)
+          cp = '&', i += 5;
         else if (text[i] == '<' || text[i] == '>' || text[i] == '&') {
           *error = "unescaped markup in a row";
           return rows;
@@ -319,8 +324,7 @@ TEST_P(Pictures, PageRowsReadAsTheConsole) {
     for (int x = 0; x < width; ++x) {
       uint8_t want = static_cast<uint8_t>(s.console.chars[r][x]);
       uint8_t got = static_cast<uint8_t>(page.chars[r][x]);
-      ASSERT_TRUE(got == want || (IsBlankCharacter(want) && IsBlankCharacter(got)))
-          << "row " << r << " column " << x;
+      ASSERT_TRUE(got == want || (IsBlankCharacter(want) && IsBlankCharacter(got))) << "row " << r << " column " << x;
     }
   }
 }

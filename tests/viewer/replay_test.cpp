@@ -1,11 +1,12 @@
 // The replay on the console model: the PC console's wrap, cursor moves,
 // colours, scrolling and end of file, and what it does with everything else.
+#include "viewer/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/view_test_support.h"
-#include "viewer/replay.h"
 
 namespace {
 
@@ -48,19 +49,27 @@ const TextCase kTextCases[] = {
     {"bell_shows_nothing", "a\ab", {"ab"}},
     {"character_26_ends_the_picture", std::string("ab\x1a") + "cd\r\nef", {"ab"}},
     {"tab_and_other_controls_are_glyphs", "\t\x01\x7f\x1f", {"\t\x01\x7f\x1f"}},
-    {"width_40_wraps_after_column_40", std::string(41, 'q') + "\x1b[99Cz",
-     {std::string(40, 'q'), "q" + std::string(38, ' ') + "z"}, 40},
+    {"width_40_wraps_after_column_40",
+     std::string(41, 'q') + "\x1b[99Cz",
+     {std::string(40, 'q'), "q" + std::string(38, ' ') + "z"},
+     40},
     {"osc_dcs_and_queries_are_dropped",
      "A\x1b]0;title\aB\x1b]52;c;aGk=\x1b\\C\x1bP1$qm\x1b\\D\x1b[6nE\x1b[cF\x1b[>cG\x1b[?1049hH",
      {"ABCDEFGH"}},
-    {"other_escapes_are_dropped", "A\x1b(BB\x1b" "7C\x1b" "cDE\x1b[KF\x1b[BG\x1b[DH", {"ABCDEFGH"}},
+    {"other_escapes_are_dropped",
+     "A\x1b(BB\x1b"
+     "7C\x1b"
+     "cDE\x1b[KF\x1b[BG\x1b[DH",
+     {"ABCDEFGH"}},
     {"cursor_position_row_then_column", "ab\x1b[3;5Hc\x1b[1;2Hd", {"ad", "", "    c"}},
     {"cursor_position_f_as_h", "\x1b[2;3fx", {"", "  x"}},
     {"cursor_position_missing_or_zero_is_one", "\x1b[;4Hx\x1b[3Hy\x1b[0;0Hz", {"z  x", "", "y"}},
     {"cursor_position_home_draws_over_the_top", "abc\r\ndef\x1b[HX", {"Xbc", "def"}},
-    {"cursor_position_clamped_to_the_screen", "\x1b[99;999Hz",
-     {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-      std::string(79, ' ') + "z"}},
+    {"cursor_position_clamped_to_the_screen", "\x1b[99;999Hz", {"", "", "", "", "",
+                                                                "", "", "", "", "",
+                                                                "", "", "", "", "",
+                                                                "", "", "", "", "",
+                                                                "", "", "", "", std::string(79, ' ') + "z"}},
     {"cursor_position_clamped_to_the_width", "\x1b[1;70Hz", {std::string(39, ' ') + "z"}, 40},
     {"cursor_position_with_a_private_marker_does_nothing", "ab\x1b[?2;1Hc", {"abc"}},
     {"an_unfinished_sequence_swallows_nothing_after_its_end", "A\x1b[12\r\nB", {"A", "B"}},
@@ -156,7 +165,7 @@ TEST(Replay, TallPictureHandsOnEveryRowInOrder) {
 // The frames of an ANSImation, as the replay reports them.
 struct Frames {
   std::vector<std::vector<std::string>> texts;  // each frame's rows 1..rows, trimmed
-  std::vector<std::string> first_attrs;          // each frame's row 1 attributes
+  std::vector<std::string> first_attrs;         // each frame's row 1 attributes
   std::vector<int> rows;
 };
 
@@ -214,10 +223,12 @@ struct FrameCase {
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
 
 const FrameCase kFrameCases[] = {
-    {"three_frames_by_cursor_home", "\x1b[2Jone\r\nAAA\x1b[Htwo\r\nBBB\x1b[1;1Hsix",
+    {"three_frames_by_cursor_home",
+     "\x1b[2Jone\r\nAAA\x1b[Htwo\r\nBBB\x1b[1;1Hsix",
      {{"one", "AAA"}, {"two", "BBB"}, {"six", "BBB"}}},
     {"frames_by_clearing", "one\r\n1\x1b[2Jtwo\x1b[2J\x1b[2Jthree", {{"one", "1"}, {"two"}, {"three"}}},
-    {"every_spelling_of_home", "a\x1b[0;0Hb\x1b[;Hc\x1b[1Hd\x1b[fe\x1b[1;1ff",
+    {"every_spelling_of_home",
+     "a\x1b[0;0Hb\x1b[;Hc\x1b[1Hd\x1b[fe\x1b[1;1ff",
      {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}}},
     {"other_positions_are_no_boundary", "a\x1b[1;2Hb\x1b[2;1Hc\x1b[Hd", {{"ab", "c"}, {"db", "c"}}},
     {"home_and_clear_before_drawing_are_no_boundary", "\x1b[H\x1b[2J\x1b[40m\x1b[Hx\x1b[1;1H", {{"x"}}},

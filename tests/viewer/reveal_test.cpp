@@ -3,6 +3,8 @@
 // their settings and aa3d's text must give the map's depths on at least 98%
 // of the cells they carry away from a depth edge; the reveal shows shaded,
 // as a PNG and a page, and its map is one zemta reads.
+#include "viewer/reveal.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -13,7 +15,6 @@
 #include "support/depth_compare.h"
 #include "support/terminal_model.h"
 #include "support/view_test_support.h"
-#include "viewer/reveal.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ TEST(Reveal, EveryCharacterSetAndPalette) {
     DepthAgreement a = MakeAndReveal(TheMaps().files[0].second, options, dir.File("palette.3D"));
     add("palette " + std::to_string(palette), a);
   }
-  std::printf("reveal overall: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells,
-              100.0 * agreeing / cells, 100.0 * least);
+  std::printf("reveal overall: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells, 100.0 * agreeing / cells,
+              100.0 * least);
 }
 
 // aa3d's plain text: letters only, rows ended by LF alone. Its picture
@@ -205,7 +206,8 @@ TEST(Reveal, Aa3dText) {
       lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
       WriteBytes(dir.File("map.txt"), lf);
       const std::string text = dir.File(name + ".txt");
-      const std::string command = "aa3d -w 79 -s " + std::to_string(step) + " <'" + dir.File("map.txt") + "' >'" + text + "'";
+      const std::string command =
+          "aa3d -w 79 -s " + std::to_string(step) + " <'" + dir.File("map.txt") + "' >'" + text + "'";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
       ASSERT_EQ(ReadBytes(text).find('\r'), std::string::npos) << "aa3d's lines end with LF alone";
       const std::vector<std::string> map = MapRows(ReadBytes(path));
@@ -323,7 +325,7 @@ TEST(Reveal, ShadedAsPngAndPage) {
   MakePicture(TheMaps().files[1].second, dir.File("plateau.3D"), {"--seed", "2"});
   for (bool full : {false, true}) {
     std::vector<std::string> argv{ViewPath(), dir.File("plateau.3D"), "--reveal=map", "--png", dir.File("p.png"),
-                                  "--html", dir.File("p.html")};
+                                  "--html",   dir.File("p.html")};
     if (full) argv.push_back("--full");
     RunResult r = RunProgram(argv);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -347,8 +349,8 @@ TEST(RevealDepth, RowsFillAndTheBackground) {
   RevealCells cells;
   auto add = [&](const std::string& row) {
     std::string attrs(row.size(), '\x07');
-    RevealTakeRow(&cells, reinterpret_cast<const uint8_t*>(row.data()),
-                  reinterpret_cast<const uint8_t*>(attrs.data()), static_cast<int>(row.size()));
+    RevealTakeRow(&cells, reinterpret_cast<const uint8_t*>(row.data()), reinterpret_cast<const uint8_t*>(attrs.data()),
+                  static_cast<int>(row.size()));
   };
   // Separation 6 on the far plane; map columns 4..9 at depth 2 repeat 4
   // to their left, and where the surface falls back a fresh Z.
@@ -357,7 +359,10 @@ TEST(RevealDepth, RowsFillAndTheBackground) {
   add("     X     X     X     X");
   add(flat);
   //   the strip  depth 0  depth 2    the fall and depth 0
-  add("ABCDEF" "ABCD" "ABCDAB" "ZBCDABZB");
+  add("ABCDEF"
+      "ABCD"
+      "ABCDAB"
+      "ZBCDABZB");
   add(flat);
   RevealedDepth d;
   std::string error;

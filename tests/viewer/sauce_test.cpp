@@ -35,8 +35,8 @@ TEST(SauceAppendix, ByteByByte) {
   EXPECT_EQ(r.substr(62, 20), Padded("Depth Crew", 20));
   EXPECT_EQ(r.substr(82, 8), "20261225");
   EXPECT_EQ(r.substr(90, 4), std::string("\x40\xe2\x01\x00", 4));  // 123456 little-endian
-  EXPECT_EQ(r[94], 1);                                              // character
-  EXPECT_EQ(r[95], 1);                                              // ANSi
+  EXPECT_EQ(r[94], 1);                                             // character
+  EXPECT_EQ(r[95], 1);                                             // ANSi
   EXPECT_EQ(r.substr(96, 8), std::string("\x50\x00\x1b\x00\x00\x00\x00\x00", 8));
   EXPECT_EQ(r[104], 0);  // no comments
   EXPECT_EQ(r[105], 0);  // no flags
@@ -46,7 +46,7 @@ TEST(SauceAppendix, ByteByByte) {
 TEST(SauceAppendix, TextsInCodePage437CutToTheirFields) {
   SauceFields f = Sample();
   f.title = "Caf\xc3\xa9 \xe2\x96\x91 \xe2\x82\xac " + std::string(40, 'x');  // é, light shade, euro
-  f.author = "\x82\xb0 cp437 already";                                         // not UTF-8
+  f.author = "\x82\xb0 cp437 already";                                        // not UTF-8
   f.group = std::string(30, 'g');
   std::string r = SauceAppendix(f).substr(1);
   EXPECT_EQ(r.substr(7, 35), "Caf\x82 \xb0 ? " + std::string(26, 'x'));
@@ -61,8 +61,7 @@ TEST(SauceRead, RecordReadBack) {
   std::string file = picture + SauceAppendix(f);
   SauceRecord record;
   uint64_t content = 0;
-  ASSERT_TRUE(SauceRead(reinterpret_cast<const uint8_t*>(file.data()), file.size(), file.size(), &record,
-                        &content));
+  ASSERT_TRUE(SauceRead(reinterpret_cast<const uint8_t*>(file.data()), file.size(), file.size(), &record, &content));
   EXPECT_EQ(content, picture.size());
   EXPECT_EQ(record.title, "Yin and Yang");
   EXPECT_EQ(record.author, "A. Maker");
@@ -97,8 +96,8 @@ TEST(SauceRead, NoRecord) {
   std::string plain(200, 'x');
   EXPECT_FALSE(SauceRead(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), plain.size(), &r, &content));
   std::string shorter = "SAUCE00" + std::string(100, ' ');
-  EXPECT_FALSE(SauceRead(reinterpret_cast<const uint8_t*>(shorter.data()), shorter.size(), shorter.size(), &r,
-                         &content));
+  EXPECT_FALSE(
+      SauceRead(reinterpret_cast<const uint8_t*>(shorter.data()), shorter.size(), shorter.size(), &r, &content));
   std::string other_version = std::string(10, 'x') + "SAUCE01" + std::string(121, ' ');
   EXPECT_FALSE(SauceRead(reinterpret_cast<const uint8_t*>(other_version.data()), other_version.size(),
                          other_version.size(), &r, &content));
@@ -172,8 +171,8 @@ TEST(SauceInTheViewer, PipedPictureShowsAsTheFile) {
       const std::string file_html = dir.File("file.html"), file_png = dir.File("file.png");
       const std::string pipe_html = dir.File("pipe.html"), pipe_png = dir.File("pipe.png");
       ASSERT_EQ(RunProgram({ViewPath(), path, "--html", file_html, "--png", file_png}).status, 0);
-      RunResult piped = RunProgram({"/bin/sh", "-c", "cat \"$1\" | \"$0\" - --html \"$2\" --png \"$3\"",
-                                    ViewPath(), path, pipe_html, pipe_png});
+      RunResult piped = RunProgram(
+          {"/bin/sh", "-c", "cat \"$1\" | \"$0\" - --html \"$2\" --png \"$3\"", ViewPath(), path, pipe_html, pipe_png});
       ASSERT_EQ(piped.status, 0) << piped.err;
       EXPECT_EQ(ReadBytes(pipe_html), ReadBytes(file_html));
       EXPECT_EQ(ReadBytes(pipe_png), ReadBytes(file_png));
@@ -201,9 +200,9 @@ TEST(SauceInTheViewer, AnsiloveReadsTheRecord) {
   WriteBytes(path, picture + SauceAppendix(f));
   RunResult r = RunProgram({"/usr/bin/env", "ansilove", "-s", path});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"Id: SAUCE v00", "Title: Yin and Yang", "Author: A. Maker", "Group: Depth Crew",
-                           "Date: 20261225", "Datatype: 1", "Filetype: 1", "Tinfo1: 80", "Tinfo2: 27",
-                           "Tinfos: IBM VGA"})
+  for (const char* line :
+       {"Id: SAUCE v00", "Title: Yin and Yang", "Author: A. Maker", "Group: Depth Crew", "Date: 20261225",
+        "Datatype: 1", "Filetype: 1", "Tinfo1: 80", "Tinfo2: 27", "Tinfos: IBM VGA"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << " not in:\n" << r.out;
 }
 

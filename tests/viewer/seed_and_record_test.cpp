@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "support/view_test_support.h"
 #include "sauce/sauce.h"
+#include "support/view_test_support.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST_F(SeedAndRecord, UnusableSeedIsIgnoredLikeAnUnknownOption) {
 
 TEST_F(SeedAndRecord, RecordAfterTheUnchangedPicture) {
   std::string plain = Make("plain.3D", {"--seed", "7", "-fy"});
-  std::string with = Make("with.3D", {"--seed", "7", "-fy", "--title", "Yin \xe2\x96\x91 Yang", "--author",
-                                      "A. Maker", "--group=Depth Crew"});
+  std::string with = Make("with.3D", {"--seed", "7", "-fy", "--title", "Yin \xe2\x96\x91 Yang", "--author", "A. Maker",
+                                      "--group=Depth Crew"});
   ASSERT_EQ(with.size(), plain.size() + 129);
   EXPECT_EQ(with.substr(0, plain.size()), plain);
   std::string r = with.substr(plain.size());
@@ -117,9 +117,9 @@ TEST_F(SeedAndRecord, AnsiloveReadsTheRecord) {
   Make("art.3D", {"--seed", "5", "-w80", "--title", "Cube", "--author", "Someone", "--group", "Crew"});
   RunResult r = RunProgram({"/usr/bin/env", "ansilove", "-s", dir_.File("art.3D")});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const std::string& line : std::vector<std::string>{"Id: SAUCE v00", "Title: Cube", "Author: Someone", "Group: Crew",
-                                 "Date: " + Today(), "Datatype: 1", "Filetype: 1", "Tinfo1: 80", "Tinfo2: 10",
-                                 "Tinfos: IBM VGA"})
+  for (const std::string& line :
+       std::vector<std::string>{"Id: SAUCE v00", "Title: Cube", "Author: Someone", "Group: Crew", "Date: " + Today(),
+                                "Datatype: 1", "Filetype: 1", "Tinfo1: 80", "Tinfo2: 10", "Tinfos: IBM VGA"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << " not in:\n" << r.out;
 }
 
@@ -146,7 +146,7 @@ TEST(SeedAndRecordStreams, ThePipedPictureCountsItsBytesAndAFailedOneLeavesNothi
   for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(record[90 + i]);
   EXPECT_EQ(size, picture);
 
-  const std::string full = "setsid '" + ZemtaPath() + "' '" + dir.File("map.raw") + "' /dev/full --title T " +
-                           "</dev/null >/dev/null 2>&1";
+  const std::string full =
+      "setsid '" + ZemtaPath() + "' '" + dir.File("map.raw") + "' /dev/full --title T " + "</dev/null >/dev/null 2>&1";
   EXPECT_NE(std::system(full.c_str()), 0);
 }

@@ -56,7 +56,8 @@ std::string Reveal(const uint8_t* data, size_t size, size_t split, int width, bo
   for (size_t i = 0; i < map.size(); ++i) {
     const size_t at = i % (depth.columns + 2);
     const char c = map[i];
-    if (at < static_cast<size_t>(depth.columns) ? c < '0' || c > '9' : c != (at == static_cast<size_t>(depth.columns) ? '\r' : '\n'))
+    if (at < static_cast<size_t>(depth.columns) ? c < '0' || c > '9'
+                                                : c != (at == static_cast<size_t>(depth.columns) ? '\r' : '\n'))
       std::abort();
   }
   Shaded shaded;

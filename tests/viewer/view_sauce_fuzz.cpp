@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (content > size + extra - kSauceRecordSize) std::abort();
   int columns = SauceColumns(record);
   if (columns < 0 || columns > 80) std::abort();
-  SauceFields fields{record.title, record.author, record.group, record.date, record.file_size,
-                     record.tinfo[0], record.tinfo[1]};
+  SauceFields fields{record.title,     record.author,   record.group,   record.date,
+                     record.file_size, record.tinfo[0], record.tinfo[1]};
   std::string made = SauceAppendix(fields);
   SauceRecord again;
   uint64_t again_content = 0;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "support/byte_source.h"
 #include "depthmap/depth_grid.h"
 #include "depthmap/image_readers.h"
+#include "support/byte_source.h"
 
 using ImageReader = bool (*)(ByteSource&, const MapSizing&, CellAccumulator&, std::string&);
 

@@ -25,8 +25,8 @@ std::string DepthAgreement::Describe() const {
   return text + (differences.empty() ? std::string() : "; " + differences);
 }
 
-DepthAgreement CompareDepths(const std::vector<std::string>& map, const std::vector<std::string>& revealed,
-                             int carried, int shift) {
+DepthAgreement CompareDepths(const std::vector<std::string>& map, const std::vector<std::string>& revealed, int carried,
+                             int shift) {
   DepthAgreement a;
   int listed = 0;
   for (size_t r = 0; r < map.size(); ++r) {
@@ -38,13 +38,13 @@ DepthAgreement CompareDepths(const std::vector<std::string>& map, const std::vec
       if (edge) continue;
       ++a.cells;
       const int at = c + shift;
-      const char read = r < revealed.size() && at >= 0 && at < static_cast<int>(revealed[r].size())
-                            ? revealed[r][at] : '?';
+      const char read =
+          r < revealed.size() && at >= 0 && at < static_cast<int>(revealed[r].size()) ? revealed[r][at] : '?';
       if (read == row[c]) {
         ++a.agreeing;
       } else if (listed++ < 4) {
-        a.differences += (a.differences.empty() ? "" : ", ") + std::string("row ") + std::to_string(r) +
-                         " column " + std::to_string(c) + ": " + row[c] + " read as " + read;
+        a.differences += (a.differences.empty() ? "" : ", ") + std::string("row ") + std::to_string(r) + " column " +
+                         std::to_string(c) + ": " + row[c] + " read as " + read;
       }
     }
   }

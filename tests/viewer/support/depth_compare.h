@@ -13,8 +13,8 @@
 std::vector<std::string> MapRows(const std::string& text);
 
 struct DepthAgreement {
-  int cells = 0;     // the cells compared
-  int agreeing = 0;  // of them, those the reveal has at the map's depth
+  int cells = 0;            // the cells compared
+  int agreeing = 0;         // of them, those the reveal has at the map's depth
   std::string differences;  // the first few that differ, as "row 3 column 7: 4 read as 2"
   double Share() const { return cells > 0 ? static_cast<double>(agreeing) / cells : 0.0; }
   // "1270 of 1272 cells (99.84%)", and the first differences.
@@ -24,5 +24,5 @@ struct DepthAgreement {
 // Compares `map` with `revealed`, whose column `shift` + c holds the map's
 // column c. Only the map's first `carried` columns count: those the picture
 // has room for. A row or a column the reveal lacks disagrees.
-DepthAgreement CompareDepths(const std::vector<std::string>& map, const std::vector<std::string>& revealed,
-                             int carried, int shift = 0);
+DepthAgreement CompareDepths(const std::vector<std::string>& map, const std::vector<std::string>& revealed, int carried,
+                             int shift = 0);

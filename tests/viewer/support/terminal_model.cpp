@@ -50,8 +50,10 @@ void Graphics(TerminalModel& t, const std::vector<int>& p) {
       t.pen.background = -1;
     } else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
       int colour = p[i + 2];
-      if (n == 38) t.pen.foreground = colour < 16 ? colour : -2;
-      else t.pen.background = colour < 8 ? colour : -2;
+      if (n == 38)
+        t.pen.foreground = colour < 16 ? colour : -2;
+      else
+        t.pen.background = colour < 8 ? colour : -2;
       i += 2;
     } else {
       t.error = "SGR " + std::to_string(n);

@@ -23,8 +23,8 @@ struct TerminalModel {
   std::vector<std::vector<TerminalCell>> rows;
   int row = 0, column = 0;
   bool wrap_pending = false;
-  TerminalCell pen;      // the colours of the next glyph
-  std::string error;     // the first thing a terminal should not have been sent
+  TerminalCell pen;   // the colours of the next glyph
+  std::string error;  // the first thing a terminal should not have been sent
 };
 
 // Feeds UTF-8 text as a terminal receives it. A tty turns each "\n" into

@@ -19,9 +19,8 @@
 
 #include "viewer/replay.h"
 
-const uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                           0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+const uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 std::string ZemtaPath() { return ZEMTA_BINARY; }
 std::string ViewPath() { return ZEMTA_VIEW_BINARY; }
@@ -32,15 +31,6 @@ void Collect(void* context, const uint8_t* chars, const uint8_t* attrs, int widt
   auto& rows = *static_cast<ConsoleRows*>(context);
   rows.chars.emplace_back(reinterpret_cast<const char*>(chars), width);
   rows.attrs.emplace_back(reinterpret_cast<const char*>(attrs), width);
-}
-
-// Reads a descriptor to its end.
-std::string Drain(int fd) {
-  std::string out;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof(buffer))) > 0) out.append(buffer, static_cast<size_t>(n));
-  return out;
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ struct ConsoleRows {
 ConsoleRows ReplayBytes(const std::string& bytes, int width = 80, size_t piece = SIZE_MAX);
 
 struct RunResult {
-  int status = -1;          // exit status, 128 + signal when killed
-  std::string out, err;     // standard output and error
+  int status = -1;       // exit status, 128 + signal when killed
+  std::string out, err;  // standard output and error
   double seconds = 0;
-  long peak_kb = 0;         // peak resident memory
+  long peak_kb = 0;  // peak resident memory
 };
 
 // Runs a program with no terminal (its own session) and the standard input
