@@ -111,6 +111,23 @@ alternate 1 && e2e_shows "A STILL PICTURE" || fail "the still picture did not wa
 e2e_keys Enter
 check_given_back 0
 
+# --- a terminal smaller than the picture shows its top left part, and a
+# resized one is drawn anew (the 80 columns wrap to row 2 on the console);
+# the picture may come through a pipe
+printf '%sSECOND ROW' "$(printf '0123456789%.0s' $(seq 8))" >"$work/wide.ans"
+start_shell small
+e2e_tmux resize-window -t small -x 40 -y 10
+e2e_type "stty -g >small.before; cat wide.ans | '$view' --play -"
+e2e_keys Enter
+e2e_poll 10 alternate 1 || fail "small: the alternate screen was not taken"
+e2e_poll 10 e2e_row_is 1 "$(printf '0123456789%.0s' $(seq 4))" || fail "small: row 1 is '$(e2e_row 1)'"
+e2e_row_is 2 "SECOND ROW" || fail "small: row 2 is '$(e2e_row 2)'"
+e2e_tmux resize-window -t small -x 60 -y 12
+e2e_poll 10 e2e_row_is 1 "$(printf '0123456789%.0s' $(seq 6))" || fail "small: after a resize row 1 is '$(e2e_row 1)'"
+e2e_row_is 2 "SECOND ROW" || fail "small: after a resize row 2 is '$(e2e_row 2)'"
+e2e_keys q
+check_given_back 0
+
 # --- the file's sequences reach nothing: no title, the alternate screen
 # kept, the cursor hidden, the text drawn as the console shows it
 start_shell hostile
