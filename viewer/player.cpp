@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -383,6 +384,13 @@ int Play(const uint8_t* data, size_t size, int width, const PlayOptions& options
   uint64_t frames = 0;
   size = Measure(data, size, width, &frames);
 
+  // A terminal that cannot move its cursor (an editor's shell window) cannot
+  // show frames over one another.
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+    *error = "--play needs a terminal that moves its cursor, not TERM=dumb";
+    return 1;
+  }
   Player p;
   p.width = width >= 1 && width <= kScreenColumns ? width : kScreenColumns;
   p.fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);

@@ -180,4 +180,12 @@ status=$?
 [ "$status" -eq 1 ] || fail "without a terminal: status $status"
 grep -q "zemta-view: --play needs a terminal: /dev/tty: " "$work/err" || fail "without a terminal: '$(cat "$work/err")'"
 
+# --- a terminal that cannot move its cursor
+start_shell dumb
+e2e_type "TERM=dumb '$view' --play anim.ans; echo \"dumb status \$?\""
+e2e_keys Enter
+e2e_wait_for "dumb status 1" 10
+e2e_shows "zemta-view: --play needs a terminal that moves its cursor, not TERM=dumb" || fail "TERM=dumb: no message"
+alternate 0 || fail "TERM=dumb: the alternate screen was taken"
+
 e2e_finish
