@@ -553,15 +553,24 @@ bool BlockedWriting(pid_t pid) {
 
 TEST(TerminalPty, GivingBackAStalledTerminalGivesUpAfterTheWatchdog) {
   SKIP_UNDER_THREAD_SANITIZER();
-  PtyChild child("xterm-256color", ChildRestoresOnAStalledTerminal);
-  ASSERT_TRUE(child.started());
-  Report report{};
-  ASSERT_TRUE(child.NextLeavingTheTerminal(report, 8000)) << "the restore never ended";
-  ASSERT_EQ(report.code, 'T');
-  EXPECT_LE(report.scan * 50, 4000) << "the restore took " << report.scan * 50 << " ms";
-  EXPECT_EQ(report.flag, 0) << "the terminal given up, the backend is still interactive";
-  int status = child.WaitStatus(3000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The terminal's queue is filled before the restore; on a busy machine
+  // the queue may drain before the restore writes, so that the terminal is
+  // not stalled at all and the restore rightly keeps it (done at once, still
+  // interactive). That run shows nothing either way and is made again; a
+  // restore that never gives a stalled terminal up fails every time.
+  for (int attempt = 1;; ++attempt) {
+    PtyChild child("xterm-256color", ChildRestoresOnAStalledTerminal);
+    ASSERT_TRUE(child.started());
+    Report report{};
+    ASSERT_TRUE(child.NextLeavingTheTerminal(report, 8000)) << "the restore never ended";
+    ASSERT_EQ(report.code, 'T');
+    int status = child.WaitStatus(3000);
+    if (report.flag == 1 && report.scan == 0 && attempt < 3) continue;
+    EXPECT_LE(report.scan * 50, 4000) << "the restore took " << report.scan * 50 << " ms";
+    EXPECT_EQ(report.flag, 0) << "the terminal given up, the backend is still interactive";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    break;
+  }
 }
 
 TEST(TerminalPty, SigtermEndsTheProgramOnATerminalThatNeverReads) {
