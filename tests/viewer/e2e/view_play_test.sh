@@ -160,8 +160,7 @@ e2e_keys q
 check_given_back 0
 
 # --- a closed pane ends the program; under nohup, which keeps SIGHUP from
-# it, the lost terminal does (a shell keeps the pane open around it); a
-# sanitizer build on a busy machine may take its time to notice
+# it, the lost terminal does (a shell keeps the pane open around it)
 for how in plain nohup; do
   e2e_session=closed-$how
   prefix=""
@@ -172,7 +171,7 @@ for how in plain nohup; do
   [ -n "$pid" ] || fail "$e2e_session: no zemta-view in the pane"
   e2e_tmux kill-pane -t "$e2e_session"
   gone() { ! kill -0 "$pid" 2>/dev/null || [ "$(cut -d' ' -f3 /proc/"$pid"/stat 2>/dev/null)" = Z ]; }
-  [ -z "$pid" ] || e2e_poll 30 gone || { fail "$e2e_session: zemta-view still runs after its pane was closed"; kill -KILL "$pid"; }
+  [ -z "$pid" ] || e2e_poll 10 gone || { fail "$e2e_session: zemta-view still runs after its pane was closed"; kill -KILL "$pid"; }
 done
 
 # --- without a terminal
