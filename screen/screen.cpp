@@ -71,6 +71,11 @@ void ScreenClear(Screen& s) {
   ++s.changes;
 }
 
+void ScreenMoveCursor(Screen& s, int column, int row) {
+  s.column = column < 1 ? 1 : column > kScreenColumns ? kScreenColumns : column;
+  s.row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
+}
+
 void ScreenClearToLineEnd(Screen& s) {
   int from = s.column - 1;
   std::memset(ScreenRowChars(s, s.row) + from, ' ', kScreenColumns - from);

@@ -58,6 +58,9 @@ void ScreenScroll(Screen& screen);
 // Every cell blank in the current colours, cursor to (1, 1).
 void ScreenClear(Screen& screen);
 
+// Cursor to (column, row), each clamped to the screen: 1..80 and 1..25.
+void ScreenMoveCursor(Screen& screen, int column, int row);
+
 // Blanks from the cursor to column 80; the cursor stays.
 void ScreenClearToLineEnd(Screen& screen);
 

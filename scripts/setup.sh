@@ -7,7 +7,7 @@
 set -eu
 packages=(g++ cmake ninja-build pkg-config clang-format libncurses-dev libgtest-dev libseccomp-dev tmux
           libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-          libansilove-dev "$@")
+          libansilove-dev libgif-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

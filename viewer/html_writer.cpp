@@ -6,14 +6,16 @@
 
 #include "support/cp437.h"
 #include "support/pc_colours.h"
+#include "viewer/vga_palette.h"
 
 namespace {
 
-// The 16 VGA text colours, in PC colour order.
-const char* const kVgaColours[16] = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
-};
+// A colour of the palette as the page writes it: #rrggbb.
+std::string CssColour(int index) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "#%06x", static_cast<unsigned>(kVgaPalette[index]));
+  return text;
+}
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -60,10 +62,10 @@ void HtmlBegin(BufferedWriter& out, const std::string& title) {
                      "@keyframes blink { 0%, 49.9% { color: inherit; } 50%, 100% { color: transparent; } }\n"
                      ".k { animation: blink 1.07s step-end infinite; }\n";
   for (int i = 0; i < 16; ++i) {
-    page += ".f" + std::to_string(i) + " { color: " + kVgaColours[i] + "; }\n";
+    page += ".f" + std::to_string(i) + " { color: " + CssColour(i) + "; }\n";
   }
   for (int i = 0; i < 8; ++i) {
-    page += ".b" + std::to_string(i) + " { background: " + kVgaColours[i] + "; }\n";
+    page += ".b" + std::to_string(i) + " { background: " + CssColour(i) + "; }\n";
   }
   page += "</style>\n</head>\n<body>\n<pre class=\"picture\">";
   BufferedWrite(out, page);
@@ -86,3 +88,40 @@ void HtmlWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attr
 }
 
 void HtmlEnd(BufferedWriter& out) { BufferedWrite(out, "</pre>\n</body>\n</html>\n", 23); }
+
+void HtmlBeginFrames(BufferedWriter& out) {
+  BufferedWrite(out,
+                "</pre>\n"
+                "<style>\n"
+                "pre.picture { display: none; }\n"
+                "pre.picture.shown { display: block; }\n"
+                "</style>\n");
+}
+
+void HtmlWriteFrame(BufferedWriter& out, const Frame& frame, int width, bool first) {
+  BufferedWrite(out, first ? "<pre class=\"picture frame shown\">" : "<pre class=\"picture frame\">");
+  for (int row = 0; row < frame.rows; ++row) HtmlWriteRow(out, frame.chars[row], frame.attrs[row], width);
+  BufferedWrite(out, "</pre>\n");
+}
+
+void HtmlEndFrames(BufferedWriter& out, int fps, int rows) {
+  std::string end = "<style>\npre.frame { min-height: " + std::to_string(rows * 16) +
+                    "px; }\n</style>\n"
+                    "<script>\n"
+                    "// Shows the next frame, " +
+                    std::to_string(fps) +
+                    " times a second, and the first again after the last.\n"
+                    "(function () {\n"
+                    "  var frames = document.querySelectorAll(\"pre.frame\"), shown = 0;\n"
+                    "  setInterval(function () {\n"
+                    "    frames[shown].classList.remove(\"shown\");\n"
+                    "    shown = (shown + 1) % frames.length;\n"
+                    "    frames[shown].classList.add(\"shown\");\n"
+                    "  }, 1000 / " +
+                    std::to_string(fps) +
+                    ");\n"
+                    "})();\n"
+                    "</script>\n"
+                    "</body>\n</html>\n";
+  BufferedWrite(out, end);
+}

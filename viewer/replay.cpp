@@ -33,6 +33,7 @@ inline void PutGlyph(Replay& r, uint8_t code, const RowSink& sink) {
   int index = ScreenRowIndex(s, s.row);
   s.chars[index][s.column - 1] = code;
   s.attrs[index][s.column - 1] = s.attribute;
+  r.drawn = true;
   if (s.row > r.lowest) r.lowest = s.row;
   if (s.column > r.widest) r.widest = s.column;
   if (s.column < r.width) {
@@ -65,15 +66,34 @@ void SelectGraphicRendition(Replay& r) {
   UpdateAttribute(r);
 }
 
-void ExecuteControlSequence(Replay& r, uint8_t final) {
+// The screen as it stands ends a frame, when something was drawn on it
+// since the last one ended.
+void EndFrame(Replay& r, const RowSink& sink) {
+  if (!r.drawn) return;
+  if (sink.frame) sink.frame(sink.context, r.screen, r.width, r.lowest);
+  ++r.frames;
+  r.drawn = false;
+  r.frame_ended = true;
+}
+
+void ExecuteControlSequence(Replay& r, uint8_t final, const RowSink& sink) {
   Screen& s = r.screen;
   int first = r.parameters[0];
   int count = first > 0 ? first : 1;
   switch (final) {
+    case 'H':
+    case 'f': {
+      // Row and column from 1; a missing or 0 parameter is 1.
+      int second = r.parameter_count >= 2 && r.parameters[1] > 0 ? r.parameters[1] : 1;
+      if (count == 1 && second == 1) EndFrame(r, sink);
+      ScreenMoveCursor(s, std::min(second, r.width), count);
+      break;
+    }
     case 'A': s.row = std::max(1, s.row - count); break;
     case 'C': s.column = std::min(r.width, s.column + count); break;
     case 'J':
       if (first == 2) {
+        EndFrame(r, sink);
         ScreenClear(s);
         r.lowest = 0;
       }
@@ -151,7 +171,7 @@ void SequenceByte(Replay& r, uint8_t c, const RowSink& sink) {
         }
       } else if (c >= 0x40 && c <= 0x7E) {
         r.mode = ReplayMode::kText;
-        if (!r.csi_ignored && r.parameter_count <= kReplayMaxParameters) ExecuteControlSequence(r, c);
+        if (!r.csi_ignored && r.parameter_count <= kReplayMaxParameters) ExecuteControlSequence(r, c, sink);
       } else if ((c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x3F)) {
         r.csi_ignored = true;  // intermediate bytes or a private marker
       } else if (c == 27) {
@@ -188,6 +208,9 @@ void ReplayStart(Replay& r, int width) {
   r.width = width >= 1 && width <= kScreenColumns ? width : kScreenColumns;
   r.lowest = 0;
   r.widest = 0;
+  r.frames = 0;
+  r.drawn = false;
+  r.frame_ended = false;
   r.mode = ReplayMode::kText;
   r.csi_ignored = false;
   r.parameter_count = 0;
@@ -199,7 +222,11 @@ void ReplayStart(Replay& r, int width) {
   UpdateAttribute(r);
 }
 
-void ReplayFeed(Replay& r, const uint8_t* data, size_t size, const RowSink& sink) {
+namespace {
+
+// Replays bytes until the end, or until a frame ends when `stop_at_frame`.
+// Returns how many it took.
+inline size_t Feed(Replay& r, const uint8_t* data, size_t size, const RowSink& sink, bool stop_at_frame) {
   const uint8_t* p = data;
   const uint8_t* end = data + size;
   while (p < end) {
@@ -223,14 +250,28 @@ void ReplayFeed(Replay& r, const uint8_t* data, size_t size, const RowSink& sink
       }
       TextByte(r, *p++, sink);
     } else if (r.mode == ReplayMode::kEnded) {
-      return;
+      break;
     } else {
       SequenceByte(r, *p++, sink);
+      // Only a sequence ends a frame.
+      if (stop_at_frame && r.frame_ended) break;
     }
   }
+  return static_cast<size_t>(p - data);
+}
+
+}  // namespace
+
+void ReplayFeed(Replay& r, const uint8_t* data, size_t size, const RowSink& sink) { Feed(r, data, size, sink, false); }
+
+size_t ReplayFeedFrame(Replay& r, const uint8_t* data, size_t size, const RowSink& sink) {
+  r.frame_ended = false;
+  return Feed(r, data, size, sink, true);
 }
 
 void ReplayFinish(Replay& r, const RowSink& sink) {
+  if (r.frames == 0) r.drawn = true;  // a picture is at least one frame, blank or not
+  EndFrame(r, sink);
   for (int row = 1; row <= r.lowest; ++row)
     sink.row(sink.context, ScreenRowChars(r.screen, row), ScreenRowAttrs(r.screen, row), r.width);
   r.lowest = 0;

@@ -68,7 +68,8 @@ char* PutChangedColours(char* p, uint8_t from, uint8_t to) {
 
 }  // namespace
 
-void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+void TextWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  if (width <= 0) return;
   const Cp437GlyphText* glyphs = Cp437GlyphTable();
   // Per cell at most a full colour change (13 bytes) and a glyph (4).
   size_t most = static_cast<size_t>(width) * 17 + 16;
@@ -86,7 +87,12 @@ void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attr
     std::memcpy(p, g.bytes, 4);
     p += g.length;
   }
-  std::memcpy(p, "\x1b[0m\n", 5);
-  p += 5;
+  std::memcpy(p, "\x1b[0m", 4);
+  p += 4;
   BufferedCommit(out, static_cast<size_t>(p - start));
+}
+
+void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  TextWriteCells(out, chars, attrs, width);
+  BufferedWrite(out, "\n", 1);
 }

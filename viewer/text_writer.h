@@ -11,5 +11,9 @@
 
 #include "support/buffered_writer.h"
 
-// Appends one row of `width` cells to the stream.
+// Appends the cells of one row, `width` of them, from their colours in full
+// to the ESC[0m after them, without a line end; nothing for a `width` of 0.
+void TextWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);
+
+// Appends one row of `width` cells and its line end to the stream.
 void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);

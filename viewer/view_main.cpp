@@ -1,9 +1,11 @@
 // zemta-view: shows an ANSI picture (a .3D file of zemta or any ANSI art in
 // the same dialect) the way the PC console shows it, on terminals that wrap
-// differently, as a PNG or as a web page.
+// differently, as a PNG, a GIF or as a web page; an ANSImation's frames
+// play in the terminal, in the GIF and on the page.
 //
 //   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]
-//              [--full] [--reveal[=shade|map]] [--cross-eyed]
+//              [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]
+//   zemta-view --play FILE [--fps N | --baud N]
 //   zemta-view -h|--help, zemta-view --version
 //
 // Without an output the picture goes to the standard output as UTF-8 text.
@@ -25,10 +27,13 @@
 #include "support/endings.h"
 #include "support/file_identity.h"
 #include "support/text.h"
+#include "viewer/frames.h"
+#include "viewer/gif_writer.h"
 #include "viewer/html_writer.h"
 #include "viewer/line_ends.h"
 #include "viewer/output_file.h"
 #include "viewer/page_rows.h"
+#include "viewer/player.h"
 #include "viewer/png_writer.h"
 #include "viewer/replay.h"
 #include "viewer/reveal.h"
@@ -43,7 +48,8 @@ namespace {
 
 const char kUsage[] =
     "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n"
-    "                  [--full] [--reveal[=shade|map]] [--cross-eyed]\n";
+    "                  [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]\n"
+    "       zemta-view --play FILE [--fps N | --baud N]\n";
 
 const char kHelp[] =
     "Shows an ANSI picture (a zemta .3D file, or any ANSI art in code page 437 for\n"
@@ -52,7 +58,12 @@ const char kHelp[] =
     "  --png OUT.png    a PNG, 8x16 pixels a cell\n"
     "  --html OUT.html  a standalone web page in the 16 VGA colours\n"
     "  --text OUT.txt   the terminal text, for cat\n"
-    "  --full           the PNG and the page 80 columns wide, not the picture's\n"
+    "  --gif OUT.gif    a GIF, 8x16 pixels a cell: an ANSImation's frames, looping\n"
+    "  --play           plays FILE in the terminal until a key: an ANSImation's frames\n"
+    "                   looping, a still picture shown\n"
+    "  --fps N          frames a second of --play, --gif and --html: 1 to 60, default 10\n"
+    "  --baud N         --play at a modem's speed: the file's bytes at N/10 a second\n"
+    "  --full           the PNG, the GIF and the page 80 columns wide, not the picture's\n"
     "                   (the SAUCE record's width, else the widest row drawn)\n"
     "  --reveal[=shade] the depth a text stereogram hides, instead of the picture:\n"
     "                   shaded, nearer brighter (zemta's pictures, aa3d's text)\n"
@@ -71,7 +82,9 @@ const char kHelp[] =
 // The exit status of an unknown option or a missing value.
 constexpr int kBadOption = 2;
 
-enum : int { kVersion = 256, kPng, kHtml, kText, kFull, kReveal, kCrossEyed };
+enum : int { kVersion = 256, kPng, kHtml, kText, kFull, kReveal, kCrossEyed, kGif, kPlay, kFps, kBaud };
+
+constexpr int kDefaultFps = 10;
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -82,6 +95,10 @@ constexpr option kLongOptions[] = {
     {"full", no_argument, nullptr, kFull},
     {"reveal", optional_argument, nullptr, kReveal},
     {"cross-eyed", no_argument, nullptr, kCrossEyed},
+    {"gif", required_argument, nullptr, kGif},
+    {"play", no_argument, nullptr, kPlay},
+    {"fps", required_argument, nullptr, kFps},
+    {"baud", required_argument, nullptr, kBaud},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -90,8 +107,11 @@ enum class Show { kPicture, kShadedDepth, kDepthMap };
 
 struct Arguments {
   std::string input;
-  std::string png, html, text;  // empty when not asked for
-  bool full = false;            // the PNG and the page 80 columns wide
+  std::string png, html, text, gif;  // empty when not asked for
+  bool full = false;                 // the PNG, the GIF and the page 80 columns wide
+  bool play = false;
+  int fps = 0;    // 0 when not given
+  long baud = 0;  // 0 when not given
   Show show = Show::kPicture;
   bool cross_eyed = false;
   bool help = false;
@@ -100,6 +120,20 @@ struct Arguments {
 
 // One line on the standard error, names and all escaped.
 void Fail(const std::string& message) { std::fprintf(stderr, "zemta-view: %s\n", EscapeControls(message).c_str()); }
+
+// A whole number from `low` to `high`, in decimal digits only; false for
+// anything else.
+bool ReadWholeNumber(const std::string& text, long low, long high, long* value) {
+  if (text.empty() || text.size() > 9) return false;
+  long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n < low || n > high) return false;
+  *value = n;
+  return true;
+}
 
 // 0 when the command line can be used (or asks for the help or the version
 // before any mistake in it); otherwise the exit status, with the reason.
@@ -128,9 +162,31 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
       }
       continue;
     }
+    long number = 0;
+    if (item.code == kPlay) {
+      a->play = true;
+      continue;
+    }
+    if (item.code == kFps) {
+      if (!ReadWholeNumber(item.value, kPlayMinFps, kPlayMaxFps, &number)) {
+        *error = "--fps " + item.value + ": not a whole number from 1 to 60";
+        return 1;
+      }
+      a->fps = static_cast<int>(number);
+      continue;
+    }
+    if (item.code == kBaud) {
+      if (!ReadWholeNumber(item.value, 1, kPlayMaxBaud, &number)) {
+        *error = "--baud " + item.value + ": not a whole number from 1 to " + std::to_string(kPlayMaxBaud);
+        return 1;
+      }
+      a->baud = number;
+      continue;
+    }
     std::string* target = item.code == kPng    ? &a->png
                           : item.code == kHtml ? &a->html
                           : item.code == kText ? &a->text
+                          : item.code == kGif  ? &a->gif
                                                : nullptr;
     if (target) {
       if (item.value.empty()) {
@@ -153,6 +209,28 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
     *error = "--cross-eyed tells how to read a reveal: give --reveal too";
     return 1;
   }
+  const bool outputs = !a->png.empty() || !a->html.empty() || !a->text.empty() || !a->gif.empty();
+  if (a->play && outputs) {
+    *error = "--play shows FILE in the terminal and writes no output";
+    return 1;
+  }
+  if (a->play && a->show != Show::kPicture) {
+    *error = "--play shows the picture itself, not a reveal";
+    return 1;
+  }
+  if (a->baud != 0 && !a->play) {
+    *error = "--baud is for --play";
+    return 1;
+  }
+  if (a->baud != 0 && a->fps != 0) {
+    *error = "--fps and --baud cannot go together: at a modem's speed the file sets the pace";
+    return 1;
+  }
+  if (a->fps != 0 && !a->play && a->gif.empty() && a->html.empty()) {
+    *error = "--fps is for --play, --gif and --html";
+    return 1;
+  }
+  if (a->fps == 0) a->fps = kDefaultFps;
   return 0;
 }
 
@@ -163,25 +241,60 @@ int Answer(const std::string& text) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
-// Where the rows of the replay go: the text at once, the page and the PNG
-// at the picture's width.
+// Where the rows of the replay go: the text at once, the page, the PNG and
+// the GIF at the picture's width; the frames of an ANSImation are kept for
+// the page and the GIF, which show them instead once there are two.
 struct Outputs {
   BufferedWriter* text;
   BufferedWriter* html;
   PngCells* png;
+  PngCells* gif;  // a still picture's rows for its GIF
   PageRows page;
+  FrameStore* frames;
 };
 
 void TakePageRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
   Outputs& o = *static_cast<Outputs*>(context);
-  if (o.html) HtmlWriteRow(*o.html, chars, attrs, width);
+  if (o.html && (!o.frames || o.frames->count < 2)) HtmlWriteRow(*o.html, chars, attrs, width);
   if (o.png) PngAddRow(*o.png, chars, attrs, width);
+  if (o.gif) {
+    // Past the most a GIF holds the rows are counted, not kept.
+    if (o.gif->rows < kGifMaxRows) {
+      PngAddRow(*o.gif, chars, attrs, width);
+    } else {
+      ++o.gif->rows;
+    }
+  }
 }
 
 void TakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
   Outputs& o = *static_cast<Outputs*>(context);
   if (o.text) TextWriteRow(*o.text, chars, attrs, width);
-  if (o.html || o.png) PageTakeRow(&o.page, chars, attrs, width);
+  if (o.html || o.png || o.gif) PageTakeRow(&o.page, chars, attrs, width);
+}
+
+void TakeFrame(void* context, const Screen& screen, int, int rows) {
+  Outputs& o = *static_cast<Outputs*>(context);
+  if (o.frames) FrameKeep(*o.frames, screen, rows);
+}
+
+// Reads the picture whole for --play, at most kPlayMaxBytes. False with the
+// reason when it cannot.
+bool ReadWhole(ViewInput& input, std::vector<uint8_t>* bytes, std::string* error) {
+  std::vector<uint8_t> buffer(1 << 16);
+  for (;;) {
+    ssize_t n = ViewInputRead(input, buffer.data(), buffer.size());
+    if (n < 0) {
+      *error = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    if (bytes->size() + static_cast<size_t>(n) > kPlayMaxBytes) {
+      *error = "more than " + std::to_string(kPlayMaxBytes >> 20) + " MiB, too large to play";
+      return false;
+    }
+    bytes->insert(bytes->end(), buffer.data(), buffer.data() + n);
+  }
 }
 
 }  // namespace
@@ -216,13 +329,14 @@ int main(int argc, char** argv) {
   // No output may be the picture being read: it would be destroyed before
   // it is shown (or, as the standard output, grow for ever).
   // A depth map goes to the standard output unless --text names a file.
-  bool to_stdout = args.text.empty() && (args.show == Show::kDepthMap || (args.png.empty() && args.html.empty()));
+  bool to_stdout = !args.play && args.text.empty() &&
+                   (args.show == Show::kDepthMap || (args.png.empty() && args.html.empty() && args.gif.empty()));
   const FileIdentity input = IdentityOfDescriptor(in);
   if (to_stdout && SameFile(IdentityOfDescriptor(STDOUT_FILENO), input)) {
     Fail(std::string("standard output: ") + kOutputIsTheInput);
     return 1;
   }
-  for (const std::string* name : {&args.text, &args.html, &args.png}) {
+  for (const std::string* name : {&args.text, &args.html, &args.png, &args.gif}) {
     if (!name->empty() && SameFile(IdentityOfName(*name), input)) {
       Fail(*name + ": " + kOutputIsTheInput);
       return 1;
@@ -231,22 +345,25 @@ int main(int argc, char** argv) {
 
   // The outputs are opened first, so that one that cannot be written stops
   // the run before the picture is read.
-  OutputFile text_file, html_file, png_file;
+  OutputFile text_file, html_file, png_file, gif_file;
   std::vector<OutputFile*> opened;
   BufferedWriter stdout_stream;
-  Outputs outputs{nullptr, nullptr, nullptr, {}};
+  Outputs outputs{nullptr, nullptr, nullptr, nullptr, {}, nullptr};
   PngCells png_cells{{}, 0, 0};
+  PngCells gif_cells{{}, 0, 0};
+  FrameStore frames;
   // The outputs are opened first, so that one that cannot be written stops
   // the run before the picture is read.
   auto abandon = [&] {
     for (OutputFile* f : opened) OutputAbandon(*f);
   };
   // Two outputs on the standard output would come out mixed.
-  if ((args.text == "-" || to_stdout) + (args.html == "-") + (args.png == "-") > 1) {
+  if ((args.text == "-" || to_stdout) + (args.html == "-") + (args.png == "-") + (args.gif == "-") > 1) {
     Fail("only one output can be the standard output (-)");
     return 1;
   }
-  for (auto [name, file] : {std::pair{&args.text, &text_file}, {&args.html, &html_file}, {&args.png, &png_file}}) {
+  for (auto [name, file] :
+       {std::pair{&args.text, &text_file}, {&args.html, &html_file}, {&args.png, &png_file}, {&args.gif, &gif_file}}) {
     if (name->empty()) continue;
     if (!OutputOpen(*name, *file, &error)) {
       Fail(error);
@@ -264,6 +381,19 @@ int main(int argc, char** argv) {
     abandon();
     return 1;
   }
+  if (args.play) {
+    std::vector<uint8_t> bytes;
+    bool read = ReadWhole(picture, &bytes, &error);
+    ViewInputClose(picture);
+    if (in != 0) ::close(in);
+    if (!read) {
+      Fail(args.input + ": " + error);
+      return 1;
+    }
+    int status = Play(bytes.data(), bytes.size(), picture.columns, PlayOptions{args.fps, args.baud}, &error);
+    if (!error.empty()) Fail(error);
+    return status;
+  }
   const std::string title = picture.title.empty() ? SplitPath(args.input).name : Cp437ToUtf8(picture.title);
   if (to_stdout) {
     BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
@@ -275,13 +405,15 @@ int main(int argc, char** argv) {
     HtmlBegin(html_file.stream, title);
   }
   if (!args.png.empty()) outputs.png = &png_cells;
+  if (!args.gif.empty()) outputs.gif = &gif_cells;
+  if (!args.html.empty() || !args.gif.empty()) outputs.frames = &frames;
 
   Replay replay;
   ReplayStart(replay, picture.columns);
   // The page and the PNG are as wide as a SAUCE record says, or as the
   // widest row the replay draws.
   PageStart(outputs.page, args.full || picture.columns > 0 ? replay.width : 0, RowSink{TakePageRow, &outputs});
-  RowSink sink{TakeRow, &outputs};
+  RowSink sink{TakeRow, &outputs, TakeFrame};
   // A reveal takes the rows itself, read as text: a bare LF ends a line.
   const bool reveal = args.show != Show::kPicture;
   RevealCells reveal_cells;
@@ -333,7 +465,33 @@ int main(int argc, char** argv) {
     if (stdout_stream.error != EPIPE) Fail(std::string("standard output: ") + std::strerror(stdout_stream.error));
     status = 1;
   }
-  if (!args.html.empty()) HtmlEnd(html_file.stream);
+  // An ANSImation's page and GIF show its frames, at the page's width.
+  const bool animated = frames.count >= 2;
+  if (!args.html.empty()) {
+    if (!animated) {
+      HtmlEnd(html_file.stream);
+    } else if (frames.count > kMaxFrames) {
+      Fail(args.html + ": " + FramesTooMany(frames, "a page"));
+      OutputAbandon(html_file);
+      opened.erase(std::find(opened.begin(), opened.end(), &html_file));
+      status = 1;
+    } else {
+      HtmlBeginFrames(html_file.stream);
+      for (size_t i = 0; i < frames.kept.size(); ++i)
+        HtmlWriteFrame(html_file.stream, frames.kept[i], outputs.page.width, i == 0);
+      HtmlEndFrames(html_file.stream, args.fps, std::max(frames.rows, 1));
+    }
+  }
+  if (!args.gif.empty()) {
+    bool made = animated ? GifEncodeFrames(frames, outputs.page.width, args.fps, gif_file.stream, &error)
+                         : GifEncodeStill(gif_cells, gif_file.stream, &error);
+    if (!made) {
+      Fail(args.gif + ": " + error);
+      OutputAbandon(gif_file);
+      opened.erase(std::find(opened.begin(), opened.end(), &gif_file));
+      status = 1;
+    }
+  }
   if (!args.png.empty()) {
     std::string png;
     if (PngEncode(png_cells, &png, &error)) {

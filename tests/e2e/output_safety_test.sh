@@ -123,7 +123,7 @@ for program in "${programs[@]}"; do
   names=("$input" "$work/in/link-to-$ext" "$work/in/hard.$ext" "$work/in/../in/./$base" "$work/out/../in/$base")
   for name in "${names[@]}"; do
     flags=("")
-    [ "$program" = zemta-view ] && flags=(--text --html --png)
+    [ "$program" = zemta-view ] && flags=(--text --html --png --gif)
     for flag in "${flags[@]}"; do
       command_of "$program" "$input" "$name" "$flag"
       expect_failure "$program${flag:+ $flag}, the input as $name" "$(open_error "$program" "$name" "it is the input file")"

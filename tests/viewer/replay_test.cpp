@@ -59,8 +59,19 @@ const TextCase kTextCases[] = {
     {"other_escapes_are_dropped",
      "A\x1b(BB\x1b"
      "7C\x1b"
-     "cD\x1b[2;5HE\x1b[KF\x1b[BG\x1b[DH",
+     "cDE\x1b[KF\x1b[BG\x1b[DH",
      {"ABCDEFGH"}},
+    {"cursor_position_row_then_column", "ab\x1b[3;5Hc\x1b[1;2Hd", {"ad", "", "    c"}},
+    {"cursor_position_f_as_h", "\x1b[2;3fx", {"", "  x"}},
+    {"cursor_position_missing_or_zero_is_one", "\x1b[;4Hx\x1b[3Hy\x1b[0;0Hz", {"z  x", "", "y"}},
+    {"cursor_position_home_draws_over_the_top", "abc\r\ndef\x1b[HX", {"Xbc", "def"}},
+    {"cursor_position_clamped_to_the_screen", "\x1b[99;999Hz", {"", "", "", "", "",
+                                                                "", "", "", "", "",
+                                                                "", "", "", "", "",
+                                                                "", "", "", "", "",
+                                                                "", "", "", "", std::string(79, ' ') + "z"}},
+    {"cursor_position_clamped_to_the_width", "\x1b[1;70Hz", {std::string(39, ' ') + "z"}, 40},
+    {"cursor_position_with_a_private_marker_does_nothing", "ab\x1b[?2;1Hc", {"abc"}},
     {"an_unfinished_sequence_swallows_nothing_after_its_end", "A\x1b[12\r\nB", {"A", "B"}},
     {"a_string_without_its_end_hides_the_rest", "A\x1b]0;never ends\r\nB", {"A"}},
     {"sequence_of_too_many_parameters_is_dropped", "A\x1b[" + std::string(40, ';') + "1CB", {"AB"}},
@@ -149,6 +160,122 @@ TEST(Replay, TallPictureHandsOnEveryRowInOrder) {
   ReplayFinish(replay, sink);
   EXPECT_EQ(check.rows, kRows);
   EXPECT_EQ(check.wrong, 0u);
+}
+
+// The frames of an ANSImation, as the replay reports them.
+struct Frames {
+  std::vector<std::vector<std::string>> texts;  // each frame's rows 1..rows, trimmed
+  std::vector<std::string> first_attrs;         // each frame's row 1 attributes
+  std::vector<int> rows;
+};
+
+void TakeFrame(void* context, const Screen& screen, int width, int rows) {
+  auto& f = *static_cast<Frames*>(context);
+  std::vector<std::string> texts;
+  for (int row = 1; row <= rows; ++row)
+    texts.push_back(Trimmed(std::string(reinterpret_cast<const char*>(ScreenRowChars(screen, row)), width)));
+  f.texts.push_back(texts);
+  f.first_attrs.emplace_back(reinterpret_cast<const char*>(ScreenRowAttrs(screen, 1)), width);
+  f.rows.push_back(rows);
+}
+
+void IgnoreRow(void*, const uint8_t*, const uint8_t*, int) {}
+
+// How the bytes are fed: in one piece, a byte at a time, or a frame at a
+// time through ReplayFeedFrame.
+enum class Feeding { kWhole, kBytes, kFrames };
+
+Frames ReplayFrames(const std::string& bytes, Feeding feeding) {
+  Frames frames;
+  Replay replay;
+  ReplayStart(replay, 80);
+  RowSink sink{IgnoreRow, &frames, TakeFrame};
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (feeding == Feeding::kWhole) {
+    ReplayFeed(replay, data, bytes.size(), sink);
+  } else if (feeding == Feeding::kBytes) {
+    for (size_t at = 0; at < bytes.size(); ++at) ReplayFeed(replay, data + at, 1, sink);
+  } else {
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t before = frames.texts.size();
+      at += ReplayFeedFrame(replay, data + at, bytes.size() - at, sink);
+      // It stops at each frame's end, so each call ends one frame at most.
+      EXPECT_EQ(frames.texts.size(), before + (replay.frame_ended ? 1 : 0));
+      if (!replay.frame_ended) {
+        // All taken, or the picture ended at character 26.
+        EXPECT_TRUE(at == bytes.size() || replay.mode == ReplayMode::kEnded);
+        break;
+      }
+    }
+  }
+  ReplayFinish(replay, sink);
+  EXPECT_EQ(replay.frames, frames.texts.size());
+  return frames;
+}
+
+struct FrameCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::vector<std::string>> frames;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
+
+const FrameCase kFrameCases[] = {
+    {"three_frames_by_cursor_home",
+     "\x1b[2Jone\r\nAAA\x1b[Htwo\r\nBBB\x1b[1;1Hsix",
+     {{"one", "AAA"}, {"two", "BBB"}, {"six", "BBB"}}},
+    {"frames_by_clearing", "one\r\n1\x1b[2Jtwo\x1b[2J\x1b[2Jthree", {{"one", "1"}, {"two"}, {"three"}}},
+    {"every_spelling_of_home",
+     "a\x1b[0;0Hb\x1b[;Hc\x1b[1Hd\x1b[fe\x1b[1;1ff",
+     {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}}},
+    {"other_positions_are_no_boundary", "a\x1b[1;2Hb\x1b[2;1Hc\x1b[Hd", {{"ab", "c"}, {"db", "c"}}},
+    {"home_and_clear_before_drawing_are_no_boundary", "\x1b[H\x1b[2J\x1b[40m\x1b[Hx\x1b[1;1H", {{"x"}}},
+    {"a_private_home_is_no_boundary", "a\x1b[?1;1Hb", {{"ab"}}},
+    {"character_26_ends_the_last_frame", "a\x1b[Hb\x1a\x1b[Hc", {{"a"}, {"b"}}},
+    {"an_empty_file_is_one_blank_frame", "", {{}}},
+    {"a_still_picture_is_one_frame", "still\r\npicture\r\n", {{"still", "picture"}}},
+};
+
+class ReplayFramesTest : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(ReplayFramesTest, FramesEndAtHomeAndClear) {
+  const FrameCase& c = GetParam();
+  for (Feeding feeding : {Feeding::kWhole, Feeding::kBytes, Feeding::kFrames}) {
+    Frames got = ReplayFrames(c.bytes, feeding);
+    EXPECT_EQ(got.texts, c.frames) << "feeding " << static_cast<int>(feeding);
+    for (size_t i = 0; i < got.rows.size(); ++i) EXPECT_EQ(got.rows[i], static_cast<int>(c.frames[i].size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplayFramesTest, testing::ValuesIn(kFrameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplayFrames, EachFrameKeepsItsColours) {
+  Frames got = ReplayFrames("\x1b[31mR\x1b[H\x1b[1;32mG\x1b[2J\x1b[44mB", Feeding::kWhole);
+  ASSERT_EQ(got.texts.size(), 3u);
+  EXPECT_EQ(static_cast<uint8_t>(got.first_attrs[0][0]), 0x04);
+  EXPECT_EQ(static_cast<uint8_t>(got.first_attrs[1][0]), 0x0A);
+  EXPECT_EQ(static_cast<uint8_t>(got.first_attrs[2][0]), 0x1A);
+  EXPECT_EQ(static_cast<uint8_t>(got.first_attrs[2][1]), 0x0A);  // cleared in the colours then
+}
+
+TEST(ReplayFrames, FeedFrameStopsRightAfterTheEnd) {
+  const std::string bytes = "ab\x1b[Hcd\x1b[2Jef";
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  Frames frames;
+  Replay replay;
+  ReplayStart(replay, 80);
+  RowSink sink{IgnoreRow, &frames, TakeFrame};
+  EXPECT_EQ(ReplayFeedFrame(replay, data, bytes.size(), sink), 5u);
+  EXPECT_TRUE(replay.frame_ended);
+  EXPECT_EQ(ReplayFeedFrame(replay, data + 5, bytes.size() - 5, sink), 6u);
+  EXPECT_TRUE(replay.frame_ended);
+  EXPECT_EQ(ReplayFeedFrame(replay, data + 11, bytes.size() - 11, sink), 2u);
+  EXPECT_FALSE(replay.frame_ended);
+  ReplayFinish(replay, sink);
+  EXPECT_EQ(frames.texts, (std::vector<std::vector<std::string>>{{"ab"}, {"cd"}, {"ef"}}));
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ version=$(sed -n 's/^project(zemta VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMak
 # The usage's first line, on the standard output after --help; the whole of
 # it, its lines joined by "|", on the standard error.
 usage_line="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]"
-usage="$usage_line|                  [--full] [--reveal[=shade|map]] [--cross-eyed]"
+usage="$usage_line|                  [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]"
+usage="$usage|       zemta-view --play FILE [--fps N | --baud N]"
 printf '\033[40m\033[2J\033[1m\r\n\033[33mhi\r\n' >"$work/ok.3D"
 cd "$work" || exit 1
 
@@ -83,9 +84,30 @@ check 1 "" "zemta-view: more than one FILE|$usage" no stereo.3D --reveal map --t
 check 2 "" "zemta-view: option '--full' takes no value|$usage" no ok.3D --full=yes --text out.txt
 check 1 "" "zemta-view: ok.3D: no repeating pattern: the picture hides no depth that can be read" no ok.3D --reveal --text out.txt
 
+check 2 "" "zemta-view: ambiguous option '--p' (--png, --play)|$usage" no ok.3D --p out.txt
+check 2 "" "zemta-view: option '--fps' needs a value|$usage" no ok.3D --html out.txt --fps
+check 2 "" "zemta-view: option '--play' takes no value|$usage" no ok.3D --play=yes
+# The frame rate and the modem's speed: whole numbers in range, each with
+# the outputs it paces.
+check 0 "" "" yes ok.3D --html out.txt --fps 60
+check 0 "" "" yes ok.3D --fps=1 --gif out.txt
+for fps in 0 61 1.5 x -3 "" 00000000010000; do
+  check 1 "" "zemta-view: --fps $fps: not a whole number from 1 to 60|$usage" no ok.3D --html out.txt --fps="$fps"
+done
+check 1 "" "zemta-view: --baud 0: not a whole number from 1 to 10000000|$usage" no --play ok.3D --baud 0
+check 1 "" "zemta-view: --baud 10000001: not a whole number from 1 to 10000000|$usage" no --play ok.3D --baud 10000001
+check 1 "" "zemta-view: --fps is for --play, --gif and --html|$usage" no ok.3D --text out.txt --fps 5
+check 1 "" "zemta-view: --baud is for --play|$usage" no ok.3D --text out.txt --baud 2400
+check 1 "" "zemta-view: --play shows FILE in the terminal and writes no output|$usage" no --play ok.3D --text out.txt
+check 1 "" "zemta-view: --fps and --baud cannot go together: at a modem's speed the file sets the pace|$usage" \
+  no --play ok.3D --fps 5 --baud 2400
+
+check 1 "" "zemta-view: --play shows the picture itself, not a reveal|$usage" no --play stereo.3D --reveal
+
 # The help names every option; written to a full disk it fails.
 "$view" --help >help.txt
-for option in --png --html --text --full --reveal --reveal=map --cross-eyed --help -h --version; do
+for option in --png --html --text --gif --full --reveal --reveal=map --cross-eyed --play --fps --baud --help -h \
+  --version; do
   grep -q -- "$option" help.txt || fail "the help does not name $option"
 done
 if [ -w /dev/full ]; then

@@ -62,6 +62,14 @@ expect_error "tall.png: the picture has 20000 rows, a PNG at most 16384" \
   "$view" "$work/tall.3D" --png "$work/tall.png" --text "$work/tall.txt"
 [ ! -e "$work/tall.png" ] || fail "a PNG of a picture too tall was written"
 [ "$(wc -l <"$work/tall.txt")" -eq 20000 ] || fail "the text of the tall picture is not 20000 lines"
+# A GIF is at most 65535 pixels high, 4095 rows; an ANSImation's GIF at
+# most 10000 frames. Neither leaves a file.
+expect_error "tall.gif: the picture has 20000 rows, a GIF at most 4095" "$view" "$work/tall.3D" --gif "$work/tall.gif"
+awk 'BEGIN { for (i = 0; i <= 10000; i++) printf "frame %d\033[H", i }' >"$work/long.ans"
+expect_error "long.gif: the ANSImation has 10001 frames, a GIF at most 10000" \
+  "$view" "$work/long.ans" --gif "$work/long.gif"
+expect_error "empty.gif: the picture has no rows" "$view" "$work/empty.3D" --gif "$work/empty.gif"
+[ ! -e "$work/tall.gif" ] && [ ! -e "$work/long.gif" ] && [ ! -e "$work/empty.gif" ] || fail "a GIF refused was written"
 
 # The command line (its unknown options and missing values are
 # view_command_line_test.sh's).
@@ -71,8 +79,8 @@ expect_error "an empty output name" "$view" "$work/ok.3D" --png=
 
 # Success: every output written, all the same rows, no temporary file left.
 timeout 20 "$view" "$work/ok.3D" --text "$work/o.txt" --html "$work/o.html" --png "$work/o.png" \
-  >"$work/stdout" 2>"$work/stderr" || fail "a good run failed: $(cat "$work/stderr")"
-[ -s "$work/o.txt" ] && [ -s "$work/o.html" ] && [ -s "$work/o.png" ] || fail "an output is missing"
+  --gif "$work/o.gif" >"$work/stdout" 2>"$work/stderr" || fail "a good run failed: $(cat "$work/stderr")"
+[ -s "$work/o.txt" ] && [ -s "$work/o.html" ] && [ -s "$work/o.png" ] && [ -s "$work/o.gif" ] || fail "an output is missing"
 [ ! -s "$work/stdout" ] || fail "with outputs named, the standard output is written"
 [ -z "$(ls -A "$work" | grep '^\.o\.')" ] || fail "a temporary file was left: $(ls -A "$work")"
 "$view" "$work/ok.3D" | cmp -s - "$work/o.txt" || fail "the text file differs from the standard output"
