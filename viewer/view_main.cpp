@@ -9,7 +9,8 @@
 //   zemta-view -h|--help, zemta-view --version
 //
 // Without an output the picture goes to the standard output as UTF-8 text.
-// With --reveal the outputs show the depth the stereogram hides instead.
+// With --reveal the outputs show the depth the stereogram hides instead,
+// frame by frame for an ANSImation.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,9 @@ const char kHelp[] =
     "                   standard output or in --text OUT; --png and --html shade it\n"
     "  --cross-eyed     the reveal of a cross-eyed picture (the pattern widens\n"
     "                   where the surface rises); wall-eyed otherwise\n"
+    "                   An ANSImation's reveal is of each frame: a map's frames\n"
+    "                   between form feed lines, the text's after ESC[H, the GIF's\n"
+    "                   and the page's shaded; the PNG shows the first\n"
     "  -h, --help       this help;  --version  the version\n"
     "Options may come before or after FILE; a value is joined to its option\n"
     "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"

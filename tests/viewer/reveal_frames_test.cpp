@@ -23,7 +23,8 @@ const std::string kSeparator = "\f\r\n";
 std::string PlateauMap(int rows, int frame) {
   std::string map;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < 66; ++c) map += r >= 2 && r < rows - 2 && c >= 6 + 12 * frame && c < 14 + 12 * frame ? '3' : '0';
+    for (int c = 0; c < 66; ++c)
+      map += r >= 2 && r < rows - 2 && c >= 6 + 12 * frame && c < 14 + 12 * frame ? '3' : '0';
     map += "\r\n";
   }
   return map;
@@ -210,8 +211,7 @@ TEST(RevealFrames, AFrameThatHidesNothingIsNamed) {
   ASSERT_NE(second, std::string::npos);
   animation.insert(second, "\x1b[2J\r\nIntermission\r\n");
   WriteBytes(dir.File("words.3d"), animation);
-  const RunResult r =
-      RunProgram({ViewPath(), dir.File("words.3d"), "--reveal=map", "--text", dir.File("words.raw")});
+  const RunResult r = RunProgram({ViewPath(), dir.File("words.3d"), "--reveal=map", "--text", dir.File("words.raw")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("words.3d: frame 2: no repeating pattern"), std::string::npos) << r.err;
   EXPECT_FALSE(std::ifstream(dir.File("words.raw")).good()) << "no map is left behind";
