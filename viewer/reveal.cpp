@@ -12,6 +12,13 @@ namespace {
 // How far either side of a cell a run of repeating cells is followed.
 constexpr int kLongestRun = 16;
 
+// The nearest depth a map holds: "9".
+constexpr int kDeepest = 9;
+
+// The background's separation is shown by at least one cell in this many
+// of those the commonest separation shows.
+constexpr long kBackgroundShare = 8;
+
 // A cell as one number: its character and its attribute.
 using Cell = uint16_t;
 
@@ -34,14 +41,14 @@ inline bool BlankCell(uint8_t character, uint8_t attribute) {
 // repeats a cell farther left. That longer link explains the same stretch,
 // give or take a cell matched by chance at an end, so it must explain two
 // cells more to be taken.
-int CellSeparation(const Cell* row, const uint8_t* found, int width, int x) {
+int CellSeparation(const Cell* row, const uint8_t* found, int width, int x, int least, int most) {
   int best = 0;
   int best_run = 1;
   // The separations, smaller than the one looked at, at which the cell repeats.
   int fitting[kRevealMaxSeparation];
   int fitting_count = 0;
-  const int most = std::min(x, kRevealMaxSeparation);
-  for (int s = 1; s <= most; ++s) {
+  most = std::min(x, most);
+  for (int s = least; s <= most; ++s) {
     if (row[x] != row[x - s]) continue;
     int run = 1;
     for (int y = x - 1; y >= s && y > x - 1 - kLongestRun && row[y] == row[y - s]; --y) ++run;
@@ -55,6 +62,26 @@ int CellSeparation(const Cell* row, const uint8_t* found, int width, int x) {
     }
   }
   return best;
+}
+
+// Each cell's separation among `least` to `most` (0 where none), row by
+// row of `rows`, and in how many rows and cells each separation is found.
+void RowSeparations(const RevealCells& cells, const std::vector<size_t>& rows, int width, int least, int most,
+                    std::vector<uint8_t>& separations, std::array<int, kRevealMaxSeparation + 1>& rows_with,
+                    std::array<long, kRevealMaxSeparation + 1>& cells_with) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Cell row[kScreenColumns];
+    const size_t at = rows[i] * kScreenColumns;
+    for (int x = 0; x < width; ++x) row[x] = MakeCell(cells.chars[at + x], cells.attrs[at + x]);
+    std::array<bool, kRevealMaxSeparation + 1> found{};
+    for (int x = 1; x < width; ++x) {
+      const int s = CellSeparation(row, &separations[i * kScreenColumns], width, x, least, most);
+      separations[i * kScreenColumns + x] = static_cast<uint8_t>(s);
+      found[s] = true;
+      ++cells_with[s];
+    }
+    for (int s = 1; s <= kRevealMaxSeparation; ++s) rows_with[s] += found[s];
+  }
 }
 
 // Depths from 0 up to 9 as ten cells from dark to bright: shade glyphs in
@@ -103,24 +130,19 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
   std::vector<uint8_t> separations(rows.size() * kScreenColumns, 0);
   std::array<int, kRevealMaxSeparation + 1> rows_with{};
   std::array<long, kRevealMaxSeparation + 1> cells_with{};
-  for (size_t i = 0; i < rows.size(); ++i) {
-    Cell row[kScreenColumns];
-    const size_t at = rows[i] * kScreenColumns;
-    for (int x = 0; x < width; ++x) row[x] = MakeCell(cells.chars[at + x], cells.attrs[at + x]);
-    std::array<bool, kRevealMaxSeparation + 1> found{};
-    for (int x = 1; x < width; ++x) {
-      const int s = CellSeparation(row, &separations[i * kScreenColumns], width, x);
-      separations[i * kScreenColumns + x] = static_cast<uint8_t>(s);
-      found[s] = true;
-      ++cells_with[s];
-    }
-    for (int s = 1; s <= kRevealMaxSeparation; ++s) rows_with[s] += found[s];
-  }
+  RowSeparations(cells, rows, width, 1, kRevealMaxSeparation, separations, rows_with, cells_with);
 
   // The background's separation: the farthest that half the rows show, or
-  // failing that the most common one.
+  // failing that the most common one. A separation a fair share of the
+  // cells show: a few cells of a narrow shape in many rows, repeating at
+  // once at the shape's depth and at the background's separation more,
+  // are no background.
+  const long most_cells = *std::max_element(cells_with.begin() + 1, cells_with.end());
   int background = 0;
-  auto common = [&](int s) { return rows_with[s] > 0 && static_cast<size_t>(rows_with[s]) * 2 >= rows.size(); };
+  auto common = [&](int s) {
+    return rows_with[s] > 0 && static_cast<size_t>(rows_with[s]) * 2 >= rows.size() &&
+           cells_with[s] * kBackgroundShare >= most_cells;
+  };
   for (int i = 1; i <= kRevealMaxSeparation && background == 0; ++i) {
     const int s = cross_eyed ? i : kRevealMaxSeparation + 1 - i;
     if (common(s)) background = s;
@@ -132,6 +154,20 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
   if (background == 0 || background >= width) {
     *error = "no repeating pattern: the picture hides no depth that can be read";
     return false;
+  }
+
+  // With S0 known, each cell is read again among the separations a depth
+  // of 0 to 9 gives. Past them a cell also repeats at its own separation
+  // plus or less S0 wherever the cell it repeats lies on the background
+  // (whose cells repeat every S0 columns), and such a separation may
+  // explain a longer run: a cross-eyed shape that rises just past the strip
+  // is the background's pattern moved along by its depth.
+  if (cross_eyed) {
+    std::fill(separations.begin(), separations.end(), 0);
+    rows_with.fill(0);
+    cells_with.fill(0);
+    RowSeparations(cells, rows, width, background, std::min(background + kDeepest, kRevealMaxSeparation), separations,
+                   rows_with, cells_with);
   }
 
   RevealedDepth& d = *out;
