@@ -123,7 +123,9 @@ DepthAgreement MakeAndReveal(const std::string& map, const std::vector<std::stri
   std::vector<std::string> all = options;
   all.insert(all.end(), {"--seed", "7"});
   MakePicture(map, picture, all);
-  std::vector<std::string> rows = RevealMap(picture);
+  const bool cross_eyed = std::find(options.begin(), options.end(), "--cross-eyed") != options.end();
+  std::vector<std::string> rows =
+      RevealMap(picture, cross_eyed ? std::vector<std::string>{"--cross-eyed"} : std::vector<std::string>{});
   const std::vector<std::string> want = MapRows(ReadBytes(map));
   EXPECT_EQ(rows.size(), want.size()) << "one map row per picture row, the marks and the blank line left out";
   if (revealed) *revealed = rows;
@@ -160,6 +162,52 @@ TEST(Reveal, MapsAtZemtasSettingsComeBack) {
       EXPECT_GT(a.cells, 200);
     }
   }
+}
+
+// Crossed eyes with a message: the message's length is S0, so that with
+// fewer than ten letters some depths' separations are multiples of it or
+// S0 plus another depth, and the background repeats within the reach of
+// the depths' separations.
+TEST(Reveal, CrossEyedWithAMessage) {
+  ScratchDir dir;
+  for (const auto& [name, path] : TheMaps().files) {
+    for (const char* message : {"-cHELLO77", "-cABCD", "-cABCDEFGHIJKLMNOPQRST", "-cSTEREOGRAM"}) {
+      SCOPED_TRACE(name + " " + message);
+      DepthAgreement a = MakeAndReveal(path, {"--cross-eyed", message}, dir.File(name + ".3D"));
+      std::printf("reveal %-8s cross-eyed %-23s %s\n", name.c_str(), message, a.Describe().c_str());
+      EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
+      EXPECT_GT(a.cells, 200);
+    }
+  }
+}
+
+// Plateaus of every depth, from 3 columns wide, with crossed eyes. Where
+// the surface falls back nothing is drawn afresh, and over a raised
+// shape's first S0 + d columns its cells repeat the background moved
+// along by d, which repeats every S0 columns: a shape narrower than that,
+// or the last few columns of a deep one, give the same cells as one that
+// stops S0 columns after it rises, and with a message shorter than ten
+// letters depths that differ by S0 look alike there. Those columns may
+// be read at the far plane or at the other depth; the rest come back.
+TEST(Reveal, CrossEyedPlateausOfEveryDepth) {
+  ScratchDir dir;
+  int cells = 0, agreeing = 0;
+  for (const char* message : {"-cHELLO77", "-cABCD", "-cABCDEFGHIJKLMNOPQRST", "-t1"}) {
+    for (int width : {3, 6, 10, 20, 40}) {
+      for (int depth = 1; depth <= 9; ++depth) {
+        SCOPED_TRACE(std::string(message) + " width " + std::to_string(width) + " depth " + std::to_string(depth));
+        WriteBytes(dir.File("plateau.raw"), MakeMap(20, 60, [&](int r, int c) {
+                     return r >= 4 && r < 16 && c >= 10 && c < 10 + width ? depth : 0;
+                   }));
+        DepthAgreement a = MakeAndReveal(dir.File("plateau.raw"), {"--cross-eyed", message}, dir.File("plateau.3D"));
+        EXPECT_GE(a.Share(), 0.95) << a.Describe();
+        cells += a.cells;
+        agreeing += a.agreeing;
+      }
+    }
+  }
+  std::printf("reveal cross-eyed plateaus: %d of %d cells (%.2f%%)\n", agreeing, cells, 100.0 * agreeing / cells);
+  EXPECT_GE(static_cast<double>(agreeing) / cells, 0.99);
 }
 
 // The figure for every character set and a message on each map, and for
