@@ -308,16 +308,21 @@ bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
         refuse(m.break_pending ? m.frame + 1 : m.frame, 0);
         break;
       }
-      if (m.frame_rows > kMaxFrameRows) {
+      if (m.several_frames && m.frame_rows > kMaxFrameRows) {
         refuse(m.frame, m.frame_rows);
         break;
       }
-      m.several_frames = true;
       m.break_pending = true;
       continue;
     }
     bool frame_start = false;
     if (m.break_pending) {
+      // The first frame has no row limit while it is the only one.
+      if (m.frame_rows > kMaxFrameRows) {
+        refuse(m.frame, m.frame_rows);
+        break;
+      }
+      m.several_frames = true;
       m.break_pending = false;
       ++m.frame;
       m.frame_rows = 0;

@@ -56,8 +56,8 @@ struct alignas(64) RowMaker {
   uint8_t strip_marks[256 * 16] = {};
   uint8_t strip_mark = 0;
   // The map's frames (support/frame_map.h): the frame being made (from 1)
-  // and its rows so far, whether a frame break was read (the map holds
-  // several frames, each of at most kMaxFrameRows rows), and whether one
+  // and its rows so far, whether a second frame has started (the map holds
+  // several, each of at most kMaxFrameRows rows), and whether a frame break
   // was read that no row has followed yet.
   int frame = 1;
   int frame_rows = 0;
