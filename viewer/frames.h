@@ -32,5 +32,10 @@ struct FrameStore {
 // Counts a frame, and keeps it while fewer than kMaxFrames are kept.
 void FrameKeep(FrameStore& store, const Screen& screen, int rows);
 
+// Counts a frame of `rows` rows made by other means than the replay (the
+// reveal's shaded frames), and returns where to put its cells: a frame of
+// blanks, or nullptr once kMaxFrames are kept.
+Frame* FrameAdd(FrameStore& store, int rows);
+
 // "the ANSImation has N frames, a GIF at most 10000" for `what` "a GIF".
 std::string FramesTooMany(const FrameStore& store, const char* what);

@@ -191,18 +191,99 @@ std::string RevealMapText(const RevealedDepth& d) {
   return text;
 }
 
+namespace {
+
+// Row `r` of the shaded depth, `columns` cells (blank past the map's).
+void ShadeRow(const RevealedDepth& d, int r, int columns, uint8_t* chars, uint8_t* attrs) {
+  for (int m = 0; m < columns; ++m) {
+    const int level = m < d.columns ? d.depth[static_cast<size_t>(r) * d.columns + m] : -1;
+    // Stretched so that the brightest depth is white; unknown is far.
+    const int top = std::max(d.brightest, 1);
+    const int shade = level <= 0 ? 0 : std::min(9, (level * 9 + top / 2) / top);
+    chars[m] = kShades[shade].character;
+    attrs[m] = kShades[shade].attribute;
+  }
+}
+
+}  // namespace
+
 void RevealShadeRows(const RevealedDepth& d, int columns, const RowSink& sink) {
   columns = std::clamp(std::max(columns, d.columns), 1, kScreenColumns);
   uint8_t chars[kScreenColumns], attrs[kScreenColumns];
   for (int r = 0; r < d.rows; ++r) {
-    for (int m = 0; m < columns; ++m) {
-      const int level = m < d.columns ? d.depth[static_cast<size_t>(r) * d.columns + m] : -1;
-      // Stretched so that the brightest depth is white; unknown is far.
-      const int top = std::max(d.brightest, 1);
-      const int shade = level <= 0 ? 0 : std::min(9, (level * 9 + top / 2) / top);
-      chars[m] = kShades[shade].character;
-      attrs[m] = kShades[shade].attribute;
-    }
+    ShadeRow(d, r, columns, chars, attrs);
     sink.row(sink.context, chars, attrs, columns);
   }
+}
+
+void RevealShadeFrame(const RevealedDepth& d, Frame& frame) {
+  frame.rows = std::clamp(d.rows, 0, kScreenRows);
+  for (int r = 0; r < frame.rows; ++r) ShadeRow(d, r, kScreenColumns, frame.chars[r], frame.attrs[r]);
+}
+
+namespace {
+
+// Reads `cells`, `width` columns wide, as frame `index` and hands its depth
+// on; past a frame that cannot be read, nothing.
+void RevealFrame(RevealFrames& f, const RevealCells& cells, int width, uint64_t index) {
+  if (!f.error.empty()) return;
+  std::string error;
+  if (!RevealDepth(cells, width, f.cross_eyed, &f.depth, &error)) {
+    f.error = "frame " + std::to_string(index + 1) + ": " + error;
+    return;
+  }
+  f.take(f.context, f.depth, index);
+}
+
+// Rows that scroll off the top belong to the first frame, or to a still
+// picture; in a later frame they are what an earlier one left.
+void FramesTakeRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+  RevealFrames& f = *static_cast<RevealFrames*>(context);
+  if (f.frames < 2) RevealTakeRow(&f.held, chars, attrs, width);
+}
+
+void FramesTakeFrame(void* context, const Screen& screen, int, int rows) {
+  RevealFrames& f = *static_cast<RevealFrames*>(context);
+  ++f.frames;
+  if (f.frames == 1) {
+    f.first_held = f.held.rows;
+    FrameCopy(f.first, screen, rows);
+    f.first_width = f.replay->widest;
+    return;
+  }
+  if (f.frames == 2) {
+    // An ANSImation: the first frame is the rows held when it ended and its screen.
+    RevealCells& first = f.held;
+    const size_t kept = static_cast<size_t>(std::min(f.first_held, kRevealMaxRows)) * kScreenColumns;
+    first.chars.resize(kept);
+    first.attrs.resize(kept);
+    first.rows = f.first_held;
+    for (int row = 0; row < f.first.rows; ++row)
+      RevealTakeRow(&first, f.first.chars[row], f.first.attrs[row], kScreenColumns);
+    RevealFrame(f, first, f.first_width, 0);
+    f.held = RevealCells{};
+  }
+  f.cells.chars.clear();
+  f.cells.attrs.clear();
+  f.cells.rows = 0;
+  for (int row = 1; row <= rows; ++row)
+    RevealTakeRow(&f.cells, ScreenRowChars(screen, row), ScreenRowAttrs(screen, row), kScreenColumns);
+  RevealFrame(f, f.cells, f.replay->widest, f.frames - 1);
+}
+
+}  // namespace
+
+RowSink RevealFramesSink(RevealFrames& frames) { return RowSink{FramesTakeRow, &frames, FramesTakeFrame}; }
+
+bool RevealFramesFinish(RevealFrames& f, std::string* error) {
+  if (!f.error.empty()) {
+    *error = f.error;
+    return false;
+  }
+  if (f.frames >= 2) return true;
+  // A still picture: all its rows.
+  if (!RevealDepth(f.held, f.replay->widest, f.cross_eyed, &f.depth, error)) return false;
+  f.held = RevealCells{};
+  f.take(f.context, f.depth, 0);
+  return true;
 }

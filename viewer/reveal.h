@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/frames.h"
 #include "viewer/replay.h"
 
 // The largest separation looked for.
@@ -59,3 +60,36 @@ std::string RevealMapText(const RevealedDepth& depth);
 // brightest depth (a few stray cells read nearer are as bright); `columns`
 // cells a row (at least the map's: blank past it).
 void RevealShadeRows(const RevealedDepth& depth, int columns, const RowSink& sink);
+
+// The shaded depth as a frame of an ANSImation: its first kScreenRows rows
+// from the top, 80 columns (blank past the map's).
+void RevealShadeFrame(const RevealedDepth& depth, Frame& frame);
+
+// The reveal of an ANSImation, frame by frame as the replay ends them: each
+// frame is read by itself, as the screen shows it when it ends (the first
+// also with the rows that scrolled off the top before), at the widest
+// column drawn so far, and its depth handed on at once. The first frame is
+// held until a second one ends; a picture that ends with one frame is a
+// still picture, read from all its rows as RevealDepth reads them.
+struct RevealFrames {
+  const Replay* replay = nullptr;  // the replay feeding the sink
+  bool cross_eyed = false;
+  // Takes each frame's depth in turn, `index` from 0.
+  void (*take)(void* context, const RevealedDepth& depth, uint64_t index) = nullptr;
+  void* context = nullptr;
+  RevealCells held;         // the rows handed on until a second frame ends
+  uint64_t first_held = 0;  // of them, those handed on before the first frame ended
+  Frame first;              // the screen as the first frame ended
+  int first_width = 0;      // the widest column drawn by then
+  RevealCells cells;        // the frame being read
+  RevealedDepth depth;      // and its depth
+  uint64_t frames = 0;      // frames ended
+  std::string error;        // why a frame could not be read, naming it: no later one is read
+};
+
+// The sink the replay hands the rows and the frames to.
+RowSink RevealFramesSink(RevealFrames& frames);
+
+// After ReplayFinish: reads a still picture, the one frame; false with the
+// reason when a frame could not be read.
+bool RevealFramesFinish(RevealFrames& frames, std::string* error);

@@ -9,7 +9,8 @@
 //   zemta-view -h|--help, zemta-view --version
 //
 // Without an output the picture goes to the standard output as UTF-8 text.
-// With --reveal the outputs show the depth the stereogram hides instead.
+// With --reveal the outputs show the depth the stereogram hides instead,
+// frame by frame for an ANSImation.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@
 #include "support/directory.h"
 #include "support/endings.h"
 #include "support/file_identity.h"
+#include "support/frame_map.h"
+#include "support/pc_colours.h"
 #include "support/text.h"
 #include "viewer/frames.h"
 #include "viewer/gif_writer.h"
@@ -71,6 +74,9 @@ const char kHelp[] =
     "                   standard output or in --text OUT; --png and --html shade it\n"
     "  --cross-eyed     the reveal of a cross-eyed picture (the pattern widens\n"
     "                   where the surface rises); wall-eyed otherwise\n"
+    "                   An ANSImation's reveal is of each frame: a map's frames\n"
+    "                   between form feed lines, the text's after ESC[H, the GIF's\n"
+    "                   and the page's shaded; the PNG shows the first\n"
     "  -h, --help       this help;  --version  the version\n"
     "Options may come before or after FILE; a value is joined to its option\n"
     "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"
@@ -278,6 +284,43 @@ void TakeFrame(void* context, const Screen& screen, int, int rows) {
   if (o.frames) FrameKeep(*o.frames, screen, rows);
 }
 
+// Where each frame's reveal goes: the text at once (a map, its frames
+// between form feed lines; the shading, each further frame from the top
+// after a cursor home), the shaded frames kept for the page and the GIF,
+// the first frame's depth kept for the PNG and a still picture's page.
+struct RevealOutputs {
+  BufferedWriter* text;
+  Show show;
+  FrameStore* frames;
+  RevealedDepth first;
+  int columns = 0;  // the widest and the tallest frame so far
+  int rows = 0;
+};
+
+void TakeTextRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+  TextWriteRow(*static_cast<BufferedWriter*>(context), chars, attrs, width);
+}
+
+void TakeRevealedFrame(void* context, const RevealedDepth& depth, uint64_t index) {
+  RevealOutputs& r = *static_cast<RevealOutputs*>(context);
+  if (index == 0) r.first = depth;
+  r.columns = std::max(r.columns, depth.columns);
+  if (r.text && r.show == Show::kDepthMap) {
+    if (index > 0) BufferedWrite(*r.text, std::string{kFrameBreak} + "\r\n");
+    BufferedWrite(*r.text, RevealMapText(depth));
+  } else if (r.text) {
+    // As wide and as tall as any frame before, so that none shows through.
+    if (index > 0) BufferedWrite(*r.text, "\x1b[H");
+    RevealShadeRows(depth, r.columns, RowSink{TakeTextRow, r.text});
+    const std::vector<uint8_t> blank(kScreenColumns, ' '), colours(kScreenColumns, kDefaultAttribute);
+    for (int row = depth.rows; row < r.rows; ++row) TextWriteRow(*r.text, blank.data(), colours.data(), r.columns);
+  }
+  r.rows = std::max(r.rows, depth.rows);
+  if (r.frames) {
+    if (Frame* frame = FrameAdd(*r.frames, std::min(depth.rows, kScreenRows))) RevealShadeFrame(depth, *frame);
+  }
+}
+
 // Reads the picture whole for --play, at most kPlayMaxBytes. False with the
 // reason when it cannot.
 bool ReadWhole(ViewInput& input, std::vector<uint8_t>* bytes, std::string* error) {
@@ -414,12 +457,18 @@ int main(int argc, char** argv) {
   // widest row the replay draws.
   PageStart(outputs.page, args.full || picture.columns > 0 ? replay.width : 0, RowSink{TakePageRow, &outputs});
   RowSink sink{TakeRow, &outputs, TakeFrame};
-  // A reveal takes the rows itself, read as text: a bare LF ends a line.
+  // A reveal takes the rows and the frames itself, read as text: a bare LF
+  // ends a line.
   const bool reveal = args.show != Show::kPicture;
-  RevealCells reveal_cells;
+  RevealOutputs revealed{outputs.text, args.show, outputs.frames, {}};
+  RevealFrames reveal_frames;
+  reveal_frames.replay = &replay;
+  reveal_frames.cross_eyed = args.cross_eyed;
+  reveal_frames.take = TakeRevealedFrame;
+  reveal_frames.context = &revealed;
   LineEnds line_ends;
   std::vector<uint8_t> converted;
-  if (reveal) sink = RowSink{RevealTakeRow, &reveal_cells};
+  if (reveal) sink = RevealFramesSink(reveal_frames);
   std::vector<uint8_t> buffer(1 << 20);
   while (replay.mode != ReplayMode::kEnded) {
     ssize_t n = ViewInputRead(picture, buffer.data(), buffer.size());
@@ -438,23 +487,21 @@ int main(int argc, char** argv) {
     // An output that fails (a full disk, a reader gone) stops the run at once.
     if (outputs.text != nullptr && outputs.text->error != 0) break;
     if (outputs.html != nullptr && outputs.html->error != 0) break;
+    if (!reveal_frames.error.empty()) break;
   }
   ReplayFinish(replay, sink);
   ViewInputClose(picture);
   if (in != 0) ::close(in);
   if (reveal) {
-    RevealedDepth depth;
-    if (!RevealDepth(reveal_cells, replay.widest, args.cross_eyed, &depth, &error)) {
+    if (!RevealFramesFinish(reveal_frames, &error)) {
       Fail(args.input + ": " + error);
       abandon();
       return 1;
     }
-    if (args.show == Show::kDepthMap) {
-      if (outputs.text) BufferedWrite(*outputs.text, RevealMapText(depth));
-      outputs.text = nullptr;
-    }
-    PageStart(outputs.page, args.full ? kScreenColumns : depth.columns, RowSink{TakePageRow, &outputs});
-    RevealShadeRows(depth, depth.columns, RowSink{TakeRow, &outputs});
+    // The text has them all; the PNG shows the first frame, the page and
+    // the GIF a still picture's rows or, as below, every frame.
+    PageStart(outputs.page, args.full ? kScreenColumns : revealed.columns, RowSink{TakePageRow, &outputs});
+    RevealShadeRows(revealed.first, revealed.columns, RowSink{PageTakeRow, &outputs.page});
   }
   PageFinish(outputs.page, replay.widest);
 
