@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Moving words from the map to the screen, through the three programs:
+# zemta-map --text HELLO --scroll makes a frame map, zemta an ANSImation of
+# it, and zemta-view reads each frame's depth back (the word where the map
+# has it, a little further left every frame), plays it in a terminal (frame
+# after frame, the terminal given back on a key) and makes a GIF that a
+# browser decodes into as many frames, each shown a tenth of a second, for
+# ever.
+source "$(dirname "$0")/lib.sh"
+map=${ZEMTA_MAP:?path of the built zemta-map}
+view=${ZEMTA_VIEW:?path of the built zemta-view}
+work=$e2e_work
+cd "$work" || exit 1
+
+frames_of() { awk 'BEGIN { RS = "\r\n"; n = 1 } $0 == "\f" { n++ } END { print n }' "$1"; }
+
+# For each frame of a map: the mean column of its raised cells over the
+# first `columns` columns (-1 when none is raised), one line a frame.
+centres() {  # map columns
+  awk -v columns="$2" 'BEGIN { RS = "\r\n" }
+    function flush() { print (n ? sum / n : -1); sum = 0; n = 0 }
+    $0 == "\f" { flush(); next }
+    { for (c = 1; c <= columns && c <= length($0); c++) if (substr($0, c, 1) > 0) { sum += c; n++ } }
+    END { flush() }' "$1"
+}
+
+# The share of a frame map's cells, away from a change of depth along the
+# row, that the reveal gives the same depth; the cells compared are counted
+# too. Frames are taken in step.
+agreement() {  # map reveal
+  awk 'BEGIN { RS = "\r\n" }
+    NR == FNR { if ($0 == "\f") f++; else want[f, r[f]++] = $0; next }
+    $0 == "\f" { g++; s = 0; next }
+    {
+      line = want[g, s++]
+      for (c = 2; c < length(line); c++) {
+        d = substr(line, c, 1)
+        if (substr(line, c - 1, 1) != d || substr(line, c + 1, 1) != d) continue
+        total++
+        if (substr($0, c, 1) == d) same++
+      }
+    }
+    END { printf "%.4f %d\n", total ? same / total : 0, total }' "$1" "$2"
+}
+
+# --- the frame map, the ANSImation, the depth read back frame by frame
+"$map" --text HELLO --scroll -o h.raw 2>err || fail "zemta-map --scroll failed: $(cat err)"
+frames=$(frames_of h.raw)
+[ "$frames" -ge 10 ] || fail "the scrolling words made $frames frames"
+"$zemta" h.raw h.3d </dev/null >out 2>err || fail "zemta failed on the frame map: $(cat err)"
+"$view" --reveal=map h.3d >back.raw 2>err || fail "zemta-view --reveal=map failed: $(cat err)"
+[ "$(frames_of back.raw)" = "$frames" ] || fail "the reveal has $(frames_of back.raw) frames, the map $frames"
+columns=$(head -n 1 h.raw | tr -d '\r' | wc -c)
+columns=$((columns - 1))
+read -r share compared < <(agreement h.raw back.raw)
+[ "$compared" -gt 1000 ] || fail "only $compared cells were compared"
+awk -v s="$share" 'BEGIN { exit !(s >= 0.95) }' || fail "the reveal agrees with the map on $share of $compared cells"
+# The word travels left: where the map raises it, the reveal does too.
+paste <(centres h.raw "$columns") <(centres back.raw "$columns") >centres
+awk '$1 >= 0 { seen++; if ($2 < 0 || $2 - $1 > 1 || $1 - $2 > 1) off++
+               if (seen > 1 && $1 >= last) still++; last = $1 }
+     END { exit !(seen >= 10 && off <= seen / 10 && still == 0) }' centres ||
+  fail "the word's place by frame (map, reveal): $(tr '\t\n' ', ' <centres)"
+
+# --- played in a terminal: frame after frame, until a key
+e2e_start play "$view" --play h.3d --fps 10
+e2e_wait_for "" 5
+declare -A screens=()
+for ((i = 0; i < 100 && ${#screens[@]} < 4; i++)); do
+  screens[$(e2e_screen | md5sum | cut -c1-32)]=1
+  sleep 0.05
+done
+[ "${#screens[@]}" -ge 3 ] || fail "the terminal showed ${#screens[@]} different screens while playing"
+e2e_keys q
+status=$(e2e_wait_end 10)
+[ "$status" = 0 ] || fail "the play ended with status '$status'"
+e2e_check_restored
+
+# --- the GIF, as a browser decodes it
+"$view" h.3d --gif h.gif 2>err || fail "zemta-view --gif failed: $(cat err)"
+chromium=$(command -v chromium || command -v chromium-browser || true)
+if [ -z "$chromium" ]; then
+  bash "$(dirname "$0")/../../scripts/setup.sh" chromium >/dev/null 2>&1
+  chromium=$(command -v chromium || true)
+fi
+if [ -z "$chromium" ]; then
+  echo "SKIP: Chromium is not installed and cannot be; the GIF is not decoded by a browser"
+else
+  {
+    printf '<!doctype html><pre id="out">pending</pre><script>\n'
+    printf 'const data = "data:image/gif;base64,%s";\n' "$(base64 -w0 h.gif)"
+    cat <<'EOF'
+(async () => {
+  const out = document.getElementById("out");
+  try {
+    const blob = await (await fetch(data)).blob();
+    const decoder = new ImageDecoder({data: blob.stream(), type: "image/gif"});
+    await decoder.tracks.ready;
+    await decoder.completed;
+    const track = decoder.tracks.selectedTrack;
+    const looks = new Set(), delays = new Set();
+    for (let i = 0; i < track.frameCount; i++) {
+      const frame = (await decoder.decode({frameIndex: i})).image;
+      const canvas = new OffscreenCanvas(frame.displayWidth, frame.displayHeight);
+      const context = canvas.getContext("2d");
+      context.drawImage(frame, 0, 0);
+      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let hash = 0;
+      for (let k = 0; k < pixels.length; k++) hash = (hash * 31 + pixels[k]) >>> 0;
+      looks.add(hash);
+      delays.add(frame.duration / 1000);
+    }
+    out.textContent = "frames " + track.frameCount + " looks " + looks.size + " delays " + [...delays].join(",") +
+                      " repeat " + track.repetitionCount;
+  } catch (error) {
+    out.textContent = "error " + error;
+  }
+})();
+</script>
+EOF
+  } >gif.html
+  sandbox=()
+  [ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)
+  timeout 120 "$chromium" --headless "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --user-data-dir="$work/profile" --virtual-time-budget=10000 \
+    --dump-dom "file://$work/gif.html" >dom 2>/dev/null
+  result=$(grep -o '<pre id="out">[^<]*' dom | sed 's/.*>//')
+  read -r _ decoded _ looks _ delays _ repeat <<<"$result"
+  [ "${decoded:-}" = "$frames" ] || fail "the browser decoded: '$result' ($frames frames made)"
+  [ "${looks:-0}" -ge $((frames / 2)) ] || fail "the browser's frames look alike: '$result'"
+  [ "${delays:-}" = 100 ] || fail "the browser's frame delays: '$result'"
+  [ "${repeat:-}" = Infinity ] || fail "the GIF does not loop: '$result'"
+fi
+
+e2e_finish
