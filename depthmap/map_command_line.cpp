@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "depthmap/font_lookup.h"
+#include "depthmap/gif_reader.h"
+#include "depthmap/text_map.h"
 #include "support/command_options.h"
 #include "support/cp437.h"
+#include "support/frame_map.h"
 #include "support/picture_geometry.h"
 #include "support/text.h"
 
@@ -27,6 +30,9 @@ enum : int {
   kColumns,
   kRows,
   kLevels,
+  kScroll,
+  kRise,
+  kFrames,
 };
 
 // zemta's options in either case, their values joined or apart but never
@@ -43,6 +49,9 @@ constexpr option kLongOptions[] = {
     {"columns", required_argument, nullptr, kColumns},
     {"rows", required_argument, nullptr, kRows},
     {"levels", required_argument, nullptr, kLevels},
+    {"scroll", no_argument, nullptr, kScroll},
+    {"rise", no_argument, nullptr, kRise},
+    {"frames", required_argument, nullptr, kFrames},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -102,12 +111,13 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
     const std::string& value = item.value;
     switch (item.code) {
       case kOperand:
-        if (have_image) {
-          error = "one picture at a time: " + value + " is a second one";
-          return 1;
-        }
-        command.image = value;
+        command.images.push_back(value);
         have_image = true;
+        break;
+      case kScroll: command.scroll = true; break;
+      case kRise: command.rise = true; break;
+      case kFrames:
+        if (!ReadRanged("--frames", value, kMinFrames, static_cast<int>(kMaxFrames), command.frames, error)) return 1;
         break;
       case kInvert: command.sizing.invert = true; break;
       case kText:
@@ -163,6 +173,20 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
   if (command.have_font && !command.have_text) {
     error = "--font is for --text";
     return 1;
+  }
+  const bool moving = command.scroll || command.rise;
+  if (moving && !command.have_text) {
+    error = std::string(command.scroll ? "--scroll" : "--rise") + " is for --text";
+    return 1;
+  }
+  if (command.frames != 0 && !moving) {
+    error = "--frames is for --text with --scroll or --rise";
+    return 1;
+  }
+  // A map of several frames: the rows set must fit in one.
+  if ((moving || command.images.size() > 1) && command.sizing.rows > kMaxFrameRows) {
+    error = FrameRowsRefusal(command.sizing.rows);
+    return kMapBadOption;
   }
   if (command.have_output && command.output.empty()) {
     error = "-o needs a file name";
