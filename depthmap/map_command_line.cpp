@@ -202,30 +202,40 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
 
 // The help, in two parts around the default font's name.
 constexpr const char* kUsageBeforeFont =
-    "usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
-    "                 [--levels N] [--invert]\n"
-    "       zemta-map --text WORDS [-o MAP] [--font NAME|FILE] [the same sizing options]\n"
+    "usage: zemta-map IMAGE... [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N]\n"
+    "                 [--rows N] [--levels N] [--invert]\n"
+    "       zemta-map --text WORDS [--scroll] [--rise] [--frames N] [-o MAP]\n"
+    "                 [--font NAME|FILE] [the same sizing options]\n"
     "       zemta-map -h|--help, zemta-map --version\n"
-    "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard output.\n"
-    "IMAGE: PNG, JPEG or Netpbm (PBM/PGM/PPM/PAM), told by content; - reads the\n"
-    "  standard input.\n"
+    "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard\n"
+    "output.\n"
+    "IMAGE: PNG, JPEG, GIF or Netpbm (PBM/PGM/PPM/PAM), told by content; - reads the\n"
+    "  standard input. Several pictures, or an animated GIF, make a frame map: each\n"
+    "  picture (each GIF frame as the GIF shows it) one frame, a form feed line\n"
+    "  between frames, each of at most 24 rows.\n"
     "Bright is near; --invert makes bright far. Transparent parts are far.\n"
     "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
     "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
     "  rows from the picture's shape, depths 0..min(5, S - 3), easy to fuse.\n"
     "  zemta's -p, -s and -f are taken too and change nothing.\n"
-    "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
-    "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
-    "  font's name (default ";
+    "--columns N (1..255), --rows N (1..10000; 1..24 for frames), --levels N\n"
+    "  (2..10) set them instead.\n"
+    "--text: words raised to the nearest level, \\n breaks a line; --font: an\n"
+    "  installed font's name (default ";
 constexpr const char* kUsageAfterFont =
-    "), a font file, or a FIGlet .flf font.\n"
+    "),\n  a font file, or a FIGlet .flf font.\n"
+    "--scroll: the words, as tall as they fit, travel from the right edge to the\n"
+    "  left, one column a frame; --rise: they come up from the far plane to the\n"
+    "  front and go back; both: they rise and fall as they travel. --frames N\n"
+    "  (3..10000): that many frames (default: a whole pass; 24 to rise).\n"
     "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
     "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
     "--rows=20) or is the next argument (-w 60, --rows 20; for zemta's options only\n"
     "when it does not begin with -, so -c alone is the empty message); -- ends the\n"
     "options.\n"
-    "Exit status: 0 written; 2 an unknown option or a missing value; 1 any other\n"
-    "mistake: a value out of range, a picture, words, font or file it cannot use.\n";
+    "Exit status: 0 written; 2 an unknown option, a missing value, or --rows past 24\n"
+    "for frames; 1 any other mistake: a value out of range, a picture, words, font\n"
+    "or file it cannot use.\n";
 
 const char* MapUsage() {
   static const std::string usage = std::string(kUsageBeforeFont) + kDefaultFontName + kUsageAfterFont;
