@@ -1,5 +1,18 @@
-# Helpers the benchmark scripts share. The caller sets `work`, the working
-# directory every run writes its error output into.
+# Helpers the benchmark scripts share. The caller makes `work`, the working
+# directory every run writes its error output into, with bench_workdir.
+
+# Makes the working directory `work` (named after the bench) and the name
+# `socket` of the bench's own tmux server, and removes both on the way out;
+# BENCH_KEEP=1 keeps the directory.
+bench_workdir() {  # name
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1-XXXXXX")
+  socket="$1-$$"
+  trap bench_cleanup EXIT
+}
+bench_cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  if [ "${BENCH_KEEP:-0}" = 1 ]; then echo "bench: kept $work"; else rm -rf "$work"; fi
+}
 
 # The bench's depth map: a stepped pyramid of depths 0 to 4, 64 columns wide
 # behind an 8-blank margin, 24 rows tall, repeated to `rows` lines. With 79

@@ -30,9 +30,7 @@ runs=${BENCH_RUNS:-5}
 bash "$root/scripts/setup.sh" imagemagick time
 [ -x "$map" ] || { echo "bench: no program at $map (make build first)" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zemta-map-bench-XXXXXX")
-cleanup() { if [ "${BENCH_KEEP:-0}" = 1 ]; then echo "bench: kept $work"; else rm -rf "$work"; fi; }
-trap cleanup EXIT
+bench_workdir zemta-map-bench
 
 echo "bench: making the pictures in $work" >&2
 # ImageMagick's own memory and disk limits would slow the peer with a disk

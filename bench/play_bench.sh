@@ -32,13 +32,7 @@ frames=100
 bash "$root/scripts/setup.sh" imagemagick tmux
 [ -x "$view" ] || { echo "bench: no program at $view (make build first)" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zemta-play-bench-XXXXXX")
-socket="zemta-play-bench-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  if [ "${BENCH_KEEP:-0}" = 1 ]; then echo "bench: kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+bench_workdir zemta-play-bench
 
 # Frame k: the cursor home, then 24 rows of 80 cells (the console's wrap
 # after column 80 starts each next row), every cell's glyph and colours

@@ -40,13 +40,7 @@ bash "$root/scripts/setup.sh" aa3d time tmux
 [ -x "$zemta" ] || { echo "bench: no program at $zemta (make build first)" >&2; exit 1; }
 [ -x "$zemta_one" ] || { echo "bench: no program at $zemta_one (make build first)" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zemta-bench-XXXXXX")
-socket="zemta-bench-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  if [ "${BENCH_KEEP:-0}" = 1 ]; then echo "bench: kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+bench_workdir zemta-bench
 
 # ---------------------------------------------------------------- the maps
 

@@ -35,11 +35,7 @@ for program in "$zemta" "$view"; do
   [ -x "$program" ] || { echo "bench: no program at $program (make build first)" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zemta-view-bench-XXXXXX")
-cleanup() {
-  if [ "${BENCH_KEEP:-0}" = 1 ]; then echo "bench: kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+bench_workdir zemta-view-bench
 
 for rows in "$small" "$large"; do
   make_map "$rows" >"$work/map-$rows.raw"

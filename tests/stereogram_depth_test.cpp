@@ -94,20 +94,29 @@ struct SettingsCase {
   bool cross_eyed;
 };
 
-TEST(StereogramDepth, EveryPictureDecodesToItsMap) {
-  const MapCase maps[] = {
+// The maps the pictures are made of, and the settings they are made with.
+std::vector<MapCase> MapCases() {
+  return {
       {"plateau at the left edge", Plateau(), 30},
       {"ramp", Ramp(), 30},
       {"dome", Dome(), 55},
       {"bundled map", BundledMap(), 55},
   };
-  const SettingsCase settings[] = {
+}
+
+std::vector<SettingsCase> SettingsCases() {
+  return {
       {"default", {}, 12, "", false},
       {"cross-eyed", {"--cross-eyed"}, 12, "", true},
       {"message", {"-cHELLO77"}, 7, "HELLO77", false},
       {"set 12", {"-t12"}, 12, "", false},
       {"cross-eyed, a message", {"--cross-eyed", "-cHELLO77"}, 7, "HELLO77", true},
   };
+}
+
+TEST(StereogramDepth, EveryPictureDecodesToItsMap) {
+  const std::vector<MapCase> maps = MapCases();
+  const std::vector<SettingsCase> settings = SettingsCases();
   int seed = 1;
   for (const MapCase& m : maps) {
     for (const SettingsCase& s : settings) {
@@ -239,19 +248,8 @@ namespace {
 // depth but the ones the copies themselves make. A message's letters keep
 // their places in the strip, and only its colours are drawn apart.
 TEST(StereogramDepth, CellsRepeatOnlyTheCellsTheyCopy) {
-  const MapCase maps[] = {
-      {"plateau at the left edge", Plateau(), 0},
-      {"ramp", Ramp(), 0},
-      {"dome", Dome(), 0},
-      {"bundled map", BundledMap(), 0},
-  };
-  const SettingsCase settings[] = {
-      {"default", {}, 12, "", false},
-      {"cross-eyed", {"--cross-eyed"}, 12, "", true},
-      {"message", {"-cHELLO77"}, 7, "HELLO77", false},
-      {"set 12", {"-t12"}, 12, "", false},
-      {"cross-eyed, a message", {"--cross-eyed", "-cHELLO77"}, 7, "HELLO77", true},
-  };
+  const std::vector<MapCase> maps = MapCases();
+  const std::vector<SettingsCase> settings = SettingsCases();
   for (const MapCase& m : maps) {
     for (const SettingsCase& s : settings) {
       for (int seed : {11, 12, 13}) {

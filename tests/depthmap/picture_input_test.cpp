@@ -141,6 +141,18 @@ TEST(PictureInput, TextMapsAreReadAsBefore) {
   }
 }
 
+// Writes `bytes` into the pipe's end `fd` in small pieces, so that the
+// first look at the other end sees only a part of them, and closes it.
+std::thread FeedInPieces(int fd, const std::string& bytes) {
+  return std::thread([fd, &bytes] {
+    for (size_t at = 0; at < bytes.size(); at += 100) {
+      size_t n = std::min<size_t>(100, bytes.size() - at);
+      EXPECT_EQ(write(fd, bytes.data() + at, n), static_cast<ssize_t>(n));
+    }
+    close(fd);
+  });
+}
+
 TEST(PictureInput, APictureOnAPipeIsReadWhole) {
   const Input input = Pictures()[1];
   const Options& options = OptionSets()[1];
@@ -148,14 +160,7 @@ TEST(PictureInput, APictureOnAPipeIsReadWhole) {
   WriteBytes(path, input.bytes);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::thread writer([&] {
-    // In small pieces, so that the first look sees only a part of it.
-    for (size_t at = 0; at < input.bytes.size(); at += 100) {
-      size_t n = std::min<size_t>(100, input.bytes.size() - at);
-      EXPECT_EQ(write(fds[1], input.bytes.data() + at, n), static_cast<ssize_t>(n));
-    }
-    close(fds[1]);
-  });
+  std::thread writer = FeedInPieces(fds[1], input.bytes);
   int status = -1;
   std::vector<std::string> lines =
       ReaderLines("/dev/fd/" + std::to_string(fds[0]), options.view_width, options.separation, &status);
@@ -264,13 +269,7 @@ TEST(PictureInput, APictureDownAPipeMakesThePictureTheFileMakes) {
   WriteBytes(picture, input.bytes);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::thread writer([&] {
-    for (size_t at = 0; at < input.bytes.size(); at += 100) {
-      size_t n = std::min<size_t>(100, input.bytes.size() - at);
-      EXPECT_EQ(write(fds[1], input.bytes.data() + at, n), static_cast<ssize_t>(n));
-    }
-    close(fds[1]);
-  });
+  std::thread writer = FeedInPieces(fds[1], input.bytes);
   TestProgram piped({"in", "out", "-w40", "-chello77"}, draws);
   TestProgram from_file({"in", "out", "-w40", "-chello77"}, draws);
   const std::string out_piped = ScratchDirectory() + "/piped.3d";
