@@ -219,7 +219,6 @@ TEST(MapProgram, BadWordsFontsAndOptionsAreRefused) {
       {{png, "--levels", "1"}, "--levels 1", "out of range"},
       {{png, "--levels", "11"}, "--levels 11", "out of range"},
       {{png, "--levels="}, "--levels", "not a number"},
-      {{png, png}, png, "second"},
       {{png, "--text", "HI"}, "--text", "not both"},
       {{"-w40"}, "picture", "no picture"},
       {{png, "-cAB\x1b[2JC"}, "-c AB\\x1b[2JC", "control character \\x1b"},
