@@ -382,6 +382,10 @@ std::string EncodeGif(int width, int height, const std::vector<unsigned char>& p
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
     ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK;
+    // giflib drops its copy of the image before's local map, unfreed, when
+    // this one has none.
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
     ColorMapObject* local = image.palette.empty() ? nullptr : MakeColourMap(image.palette);
     ok = ok &&
          EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, image.interlaced, local) == GIF_OK;
