@@ -295,7 +295,9 @@ TEST(FrameMap, RisingWordsComeUpAndGoBack) {
   EXPECT_EQ(frames[11], SplitFrames(still.out)[0]);
   for (size_t k = 0; k < frames.size(); ++k) {
     EXPECT_EQ(frames[k], frames[frames.size() - 1 - k]) << k;
-    if (k > 0 && k <= 11) EXPECT_GE(Total(frames[k]), Total(frames[k - 1])) << k;
+    if (k > 0 && k <= 11) {
+      EXPECT_GE(Total(frames[k]), Total(frames[k - 1])) << k;
+    }
   }
   // Both at once: travelling as it rises and falls.
   RunResult both = RunMap({"--text", "HI", "--scroll", "--rise", "--frames", "9"});

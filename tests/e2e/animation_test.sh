@@ -14,16 +14,6 @@ cd "$work" || exit 1
 
 frames_of() { awk 'BEGIN { RS = "\r\n"; n = 1 } $0 == "\f" { n++ } END { print n }' "$1"; }
 
-# For each frame of a map: the mean column of its raised cells over the
-# first `columns` columns (-1 when none is raised), one line a frame.
-centres() {  # map columns
-  awk -v columns="$2" 'BEGIN { RS = "\r\n" }
-    function flush() { print (n ? sum / n : -1); sum = 0; n = 0 }
-    $0 == "\f" { flush(); next }
-    { for (c = 1; c <= columns && c <= length($0); c++) if (substr($0, c, 1) > 0) { sum += c; n++ } }
-    END { flush() }' "$1"
-}
-
 # The share of a frame map's cells, away from a change of depth along the
 # row, that the reveal gives the same depth; the cells compared are counted
 # too. Frames are taken in step.
@@ -50,21 +40,37 @@ frames=$(frames_of h.raw)
 "$zemta" h.raw h.3d </dev/null >out 2>err || fail "zemta failed on the frame map: $(cat err)"
 "$view" --reveal=map h.3d >back.raw 2>err || fail "zemta-view --reveal=map failed: $(cat err)"
 [ "$(frames_of back.raw)" = "$frames" ] || fail "the reveal has $(frames_of back.raw) frames, the map $frames"
-columns=$(head -n 1 h.raw | tr -d '\r' | wc -c)
-columns=$((columns - 1))
 read -r share compared < <(agreement h.raw back.raw)
 [ "$compared" -gt 1000 ] || fail "only $compared cells were compared"
 awk -v s="$share" 'BEGIN { exit !(s >= 0.95) }' || fail "the reveal agrees with the map on $share of $compared cells"
-# The word travels left: where the map raises it, the reveal does too.
-paste <(centres h.raw "$columns") <(centres back.raw "$columns") >centres
-awk '$1 >= 0 { seen++; if ($2 < 0 || $2 - $1 > 1 || $1 - $2 > 1) off++
-               if (seen > 1 && $1 >= last) still++; last = $1 }
-     END { exit !(seen >= 10 && off <= seen / 10 && still == 0) }' centres ||
-  fail "the word's place by frame (map, reveal): $(tr '\t\n' ', ' <centres)"
+# The word is where the map raises it, frame by frame: of the raised cells
+# away from a depth edge, the reveal gives nearly all the map's depth, and
+# far fewer that of the map ten frames on, where the word has moved.
+raised_agreement() {  # map reveal shift
+  awk -v shift="$3" 'BEGIN { RS = "\r\n" }
+    NR == FNR { if ($0 == "\f") f++; else want[f, r[f]++] = $0; next }
+    $0 == "\f" { g++; s = 0; next }
+    {
+      line = want[g + shift, s++]
+      for (c = 2; c < length(line); c++) {
+        d = substr(line, c, 1)
+        if (d == 0 || substr(line, c - 1, 1) != d || substr(line, c + 1, 1) != d) continue
+        total++
+        if (substr($0, c, 1) == d) same++
+      }
+    }
+    END { printf "%.4f %d\n", total ? same / total : 0, total }' "$1" "$2"
+}
+read -r own own_cells < <(raised_agreement h.raw back.raw 0)
+read -r later later_cells < <(raised_agreement h.raw back.raw 10)
+[ "$own_cells" -gt 1000 ] && [ "$later_cells" -gt 1000 ] || fail "raised cells compared: $own_cells, $later_cells"
+awk -v a="$own" -v b="$later" 'BEGIN { exit !(a >= 0.9 && b < a - 0.3) }' ||
+  fail "the word's raised cells revealed at the map's depth: $own of their own frame's, $later of ten frames on"
 
 # --- played in a terminal: frame after frame, until a key
 e2e_start play "$view" --play h.3d --fps 10
-e2e_wait_for "" 5
+alternate() { [ "$(e2e_tmux display-message -p -t "$e2e_session" '#{alternate_on}')" = 1 ]; }
+e2e_poll 10 alternate || fail "the play did not take the alternate screen"
 declare -A screens=()
 for ((i = 0; i < 100 && ${#screens[@]} < 4; i++)); do
   screens[$(e2e_screen | md5sum | cut -c1-32)]=1
@@ -72,9 +78,7 @@ for ((i = 0; i < 100 && ${#screens[@]} < 4; i++)); do
 done
 [ "${#screens[@]}" -ge 3 ] || fail "the terminal showed ${#screens[@]} different screens while playing"
 e2e_keys q
-status=$(e2e_wait_end 10)
-[ "$status" = 0 ] || fail "the play ended with status '$status'"
-e2e_check_restored
+e2e_check_restored 0
 
 # --- the GIF, as a browser decodes it
 "$view" h.3d --gif h.gif 2>err || fail "zemta-view --gif failed: $(cat err)"
@@ -86,14 +90,12 @@ fi
 if [ -z "$chromium" ]; then
   echo "SKIP: Chromium is not installed and cannot be; the GIF is not decoded by a browser"
 else
-  {
-    printf '<!doctype html><pre id="out">pending</pre><script>\n'
-    printf 'const data = "data:image/gif;base64,%s";\n' "$(base64 -w0 h.gif)"
-    cat <<'EOF'
+  cat >gif.html <<'EOF'
+<!doctype html><script>
 (async () => {
-  const out = document.getElementById("out");
+  let result;
   try {
-    const blob = await (await fetch(data)).blob();
+    const blob = await (await fetch("h.gif")).blob();
     const decoder = new ImageDecoder({data: blob.stream(), type: "image/gif"});
     await decoder.tracks.ready;
     await decoder.completed;
@@ -106,25 +108,32 @@ else
       context.drawImage(frame, 0, 0);
       const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
       let hash = 0;
-      for (let k = 0; k < pixels.length; k++) hash = (hash * 31 + pixels[k]) >>> 0;
+      for (let k = 0; k < pixels.length; k += 61) hash = (hash * 31 + pixels[k]) >>> 0;
       looks.add(hash);
       delays.add(frame.duration / 1000);
     }
-    out.textContent = "frames " + track.frameCount + " looks " + looks.size + " delays " + [...delays].join(",") +
-                      " repeat " + track.repetitionCount;
+    result = "frames " + track.frameCount + " looks " + looks.size + " delays " + [...delays].join(",") +
+             " repeat " + track.repetitionCount;
   } catch (error) {
-    out.textContent = "error " + error;
+    result = "error " + error;
   }
+  console.log("GIF " + result);
 })();
 </script>
 EOF
-  } >gif.html
   sandbox=()
   [ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)
+  # The page logs what it found on the console, which the browser's log
+  # shows; the browser runs until then.
   timeout 120 "$chromium" --headless "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --user-data-dir="$work/profile" --virtual-time-budget=10000 \
-    --dump-dom "file://$work/gif.html" >dom 2>/dev/null
-  result=$(grep -o '<pre id="out">[^<]*' dom | sed 's/.*>//')
+    --disable-component-update --disable-sync --user-data-dir="$work/profile" --allow-file-access-from-files \
+    --enable-logging=stderr --v=0 "file://$work/gif.html" 2>browser.log &
+  browser=$!
+  logged() { grep -q '"GIF ' browser.log; }
+  e2e_poll 100 logged || fail "the page logged nothing in 100 s"
+  kill "$browser" 2>/dev/null
+  wait "$browser" 2>/dev/null
+  result=$(grep -o '"GIF [^"]*' browser.log | head -n 1 | cut -c6-)
   read -r _ decoded _ looks _ delays _ repeat <<<"$result"
   [ "${decoded:-}" = "$frames" ] || fail "the browser decoded: '$result' ($frames frames made)"
   [ "${looks:-0}" -ge $((frames / 2)) ] || fail "the browser's frames look alike: '$result'"
