@@ -33,19 +33,8 @@ agreement() {  # map reveal
     END { printf "%.4f %d\n", total ? same / total : 0, total }' "$1" "$2"
 }
 
-# --- the frame map, the ANSImation, the depth read back frame by frame
-"$map" --text HELLO --scroll -o h.raw 2>err || fail "zemta-map --scroll failed: $(cat err)"
-frames=$(frames_of h.raw)
-[ "$frames" -ge 10 ] || fail "the scrolling words made $frames frames"
-"$zemta" h.raw h.3d </dev/null >out 2>err || fail "zemta failed on the frame map: $(cat err)"
-"$view" --reveal=map h.3d >back.raw 2>err || fail "zemta-view --reveal=map failed: $(cat err)"
-[ "$(frames_of back.raw)" = "$frames" ] || fail "the reveal has $(frames_of back.raw) frames, the map $frames"
-read -r share compared < <(agreement h.raw back.raw)
-[ "$compared" -gt 1000 ] || fail "only $compared cells were compared"
-awk -v s="$share" 'BEGIN { exit !(s >= 0.95) }' || fail "the reveal agrees with the map on $share of $compared cells"
-# The word is where the map raises it, frame by frame: of the raised cells
-# away from a depth edge, the reveal gives nearly all the map's depth, and
-# far fewer that of the map ten frames on, where the word has moved.
+# The same share over the cells the map raises, the reveal's frames taken
+# against the map's `shift` frames on.
 raised_agreement() {  # map reveal shift
   awk -v shift="$3" 'BEGIN { RS = "\r\n" }
     NR == FNR { if ($0 == "\f") f++; else want[f, r[f]++] = $0; next }
@@ -61,11 +50,55 @@ raised_agreement() {  # map reveal shift
     }
     END { printf "%.4f %d\n", total ? same / total : 0, total }' "$1" "$2"
 }
-read -r own own_cells < <(raised_agreement h.raw back.raw 0)
-read -r later later_cells < <(raised_agreement h.raw back.raw 10)
-[ "$own_cells" -gt 1000 ] && [ "$later_cells" -gt 1000 ] || fail "raised cells compared: $own_cells, $later_cells"
-awk -v a="$own" -v b="$later" 'BEGIN { exit !(a >= 0.9 && b < a - 0.3) }' ||
-  fail "the word's raised cells revealed at the map's depth: $own of their own frame's, $later of ten frames on"
+# Checks the reveal of the ANSImation PICTURE against its frame MAP: the
+# frames in step, the cells away from depth edges at the map's depth, the
+# raised ones too, and far fewer of them at the depth of the map SHIFT
+# frames on, where the shape has moved. The options read the picture.
+check_reveal() {  # map picture shift what [zemta-view option...]
+  local frames share compared own own_cells later later_cells
+  frames=$(frames_of "$1")
+  "$view" --reveal=map "${@:5}" "$2" >"$2.raw" 2>err || fail "$4: zemta-view --reveal=map failed: $(cat err)"
+  [ "$(frames_of "$2.raw")" = "$frames" ] || fail "$4: the reveal has $(frames_of "$2.raw") frames, the map $frames"
+  read -r share compared < <(agreement "$1" "$2.raw")
+  [ "$compared" -gt 1000 ] || fail "$4: only $compared cells were compared"
+  awk -v s="$share" 'BEGIN { exit !(s >= 0.95) }' || fail "$4: the reveal agrees with the map on $share of $compared cells"
+  read -r own own_cells < <(raised_agreement "$1" "$2.raw" 0)
+  read -r later later_cells < <(raised_agreement "$1" "$2.raw" "$3")
+  [ "$own_cells" -gt 100 ] && [ "$later_cells" -gt 100 ] || fail "$4: raised cells compared: $own_cells, $later_cells"
+  awk -v a="$own" -v b="$later" 'BEGIN { exit !(a >= 0.9 && b < a - 0.3) }' ||
+    fail "$4: the raised cells revealed at the map's depth: $own of their own frame's, $later of $3 frames on"
+}
+
+# --- the frame map, the ANSImation, the depth read back frame by frame
+"$map" --text HELLO --scroll -o h.raw 2>err || fail "zemta-map --scroll failed: $(cat err)"
+frames=$(frames_of h.raw)
+[ "$frames" -ge 10 ] || fail "the scrolling words made $frames frames"
+"$zemta" h.raw h.3d </dev/null >out 2>err || fail "zemta failed on the frame map: $(cat err)"
+check_reveal h.raw h.3d 10 "scrolling words"
+
+# --- frames from pictures and from an animated GIF, both made by
+# zemta-view of four screens with a bright block further right on each
+for k in 0 1 2 3; do
+  for ((r = 1; r <= 20; r++)); do
+    if ((r >= 6 && r <= 18)); then
+      printf '%*s\033[1;37m%s\033[0m\r\n' $((6 + 12 * k)) "" "$(printf '\xdb%.0s' {1..16})"
+    else
+      printf '\r\n'
+    fi
+  done >"block$k.ans"
+  "$view" "block$k.ans" --png "block$k.png" --full 2>err || fail "zemta-view --png failed: $(cat err)"
+  printf '\033[H' >>blocks.ans
+  cat "block$k.ans" >>blocks.ans
+done
+"$view" blocks.ans --gif blocks.gif --full 2>err || fail "zemta-view --gif failed: $(cat err)"
+"$map" block0.png block1.png block2.png block3.png -o pictures.raw 2>err || fail "zemta-map of four pictures failed: $(cat err)"
+"$map" blocks.gif -o gif.raw 2>err || fail "zemta-map of the GIF failed: $(cat err)"
+[ "$(frames_of pictures.raw)" = 4 ] || fail "four pictures made $(frames_of pictures.raw) frames"
+cmp -s pictures.raw gif.raw || fail "the GIF's frame map is not that of its frames as pictures"
+"$zemta" pictures.raw blocks.3d </dev/null >out 2>err || fail "zemta failed on the blocks: $(cat err)"
+check_reveal pictures.raw blocks.3d 1 "blocks"
+"$zemta" pictures.raw steady.3d --steady -t5 </dev/null >out 2>err || fail "zemta --steady -t5 failed: $(cat err)"
+check_reveal pictures.raw steady.3d 1 "steady blocks of set 5"
 
 # --- played in a terminal: frame after frame, until a key
 e2e_start play "$view" --play h.3d --fps 10
