@@ -1,5 +1,6 @@
 // The command line: two file names, then options -p -w -s -t -f -c and the
-// long options --seed, --title, --author, --group and --cross-eyed; and what
+// long options --seed, --title, --author, --group, --cross-eyed and --steady;
+// and what
 // it says about the arguments it cannot use.
 #include "app/command_line.h"
 
@@ -29,6 +30,7 @@ enum class Option {
   kAuthor,
   kGroup,
   kCrossEyed,
+  kSteady,
 };
 
 // Short options are known by their first two characters in either case;
@@ -55,6 +57,7 @@ constexpr Named kLongOptions[] = {
     {"--author", Option::kAuthor},
     {"--group", Option::kGroup},
     {"--cross-eyed", Option::kCrossEyed, false},
+    {"--steady", Option::kSteady, false},
 };
 
 // One option as the command line gives it.
@@ -187,6 +190,7 @@ void ApplyOption(Program& p, const OptionArgument& read) {
       p.record.group = read.value;
       break;
     case Option::kCrossEyed: p.settings.cross_eyed = true; break;
+    case Option::kSteady: p.settings.steady = true; break;
     case Option::kNone: break;
   }
 }

@@ -9,7 +9,8 @@
 // Whether an argument is one of zemta's options: one whose first two
 // characters name a short option in either case (-p -w -s -f -t -c), one of
 // the long options (--seed, --title, --author, --group, alone or with
-// "=value"; --cross-eyed alone), "-h", "--help" or "--version". "-" alone
+// "=value"; --cross-eyed and --steady alone), "-h", "--help" or
+// "--version". "-" alone
 // is a name.
 bool IsProgramOption(const std::string& argument);
 

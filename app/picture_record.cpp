@@ -18,7 +18,7 @@ std::string Today() {
 
 }  // namespace
 
-std::string PictureRecordBytes(const PictureRecord& record, uint64_t picture_bytes, int lines) {
+std::string PictureRecordBytes(const PictureRecord& record, uint64_t picture_bytes, int lines, int frames) {
   SauceFields fields;
   fields.title = record.title;
   fields.author = record.author;
@@ -28,5 +28,6 @@ std::string PictureRecordBytes(const PictureRecord& record, uint64_t picture_byt
   fields.file_size = static_cast<uint32_t>(picture_bytes > 0xFFFFFFFFull ? 0xFFFFFFFFull : picture_bytes);
   fields.columns = 80;
   fields.lines = static_cast<uint16_t>(lines < 0 ? 0 : lines > 65535 ? 65535 : lines);
+  fields.file_type = frames > 1 ? kSauceFileTypeAnsimation : kSauceFileTypeAnsi;
   return SauceAppendix(fields);
 }

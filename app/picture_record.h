@@ -14,5 +14,6 @@ struct PictureRecord {
 
 // The bytes that follow the picture: character 26 and the record, for a
 // picture of `picture_bytes` bytes and `lines` lines on the screen, 80
-// columns, today's date.
-std::string PictureRecordBytes(const PictureRecord& record, uint64_t picture_bytes, int lines);
+// columns, today's date. A picture of more than one frame is an ANSiMation
+// whose frames are `lines` lines high.
+std::string PictureRecordBytes(const PictureRecord& record, uint64_t picture_bytes, int lines, int frames);

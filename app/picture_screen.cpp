@@ -38,6 +38,7 @@ class PictureScreen final : public PictureSink {
   explicit PictureScreen(Console& console) : console_(console) {}
 
   void FusionMarks(const std::string& line) override {
+    marks_ = line;
     PutText(console_, line);
     NewLine(console_);
   }
@@ -61,6 +62,26 @@ class PictureScreen final : public PictureSink {
     // At full width the console wraps by itself.
     if (columns_ < kScreenColumns) NewLine(console_);
     columns_ = 0;
+    ++frame_rows_;
+  }
+
+  void FrameStart() override {
+    EndFrame();
+    MoveCursor(console_, 1, 1);
+    if (!marks_.empty()) FusionMarks(marks_);
+  }
+
+  // The frame drawn last ends: when it has fewer rows than the one before,
+  // the rows that one left below it are blanked, down to the screen's end.
+  void EndFrame() {
+    if (frame_rows_ < previous_frame_rows_) {
+      for (int row = CursorRow(console_); row <= kScreenRows; ++row) {
+        MoveCursor(console_, 1, row);
+        ClearToLineEnd(console_);
+      }
+    }
+    previous_frame_rows_ = frame_rows_;
+    frame_rows_ = 0;
   }
 
   void Failure(PictureFailure failure, const std::string& path, int error, const std::string& reason) override {
@@ -84,6 +105,9 @@ class PictureScreen final : public PictureSink {
 
   Console& console_;
   int columns_ = 0;
+  std::string marks_;  // the focusing marks' line, drawn again by every frame
+  int frame_rows_ = 0;
+  int previous_frame_rows_ = 0;
 };
 
 }  // namespace
@@ -102,14 +126,15 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path, con
   settings.set = &p.charset;
   settings.custom = p.settings.charset_number == kCustomCharacterSet;
   settings.cross_eyed = p.settings.cross_eyed;
+  settings.steady = p.settings.steady;
   settings.random = p.random;
   settings.one_thread = p.one_thread;
   // A picture given as the map is made into one first.
   settings.prepare_map = ReadPictureAsMap;
   if (p.record.wanted) {
     const PictureRecord& record = p.record;
-    settings.trailer = [&record](uint64_t picture_bytes, int lines) {
-      return PictureRecordBytes(record, picture_bytes, lines);
+    settings.trailer = [&record](uint64_t picture_bytes, int lines, int frames) {
+      return PictureRecordBytes(record, picture_bytes, lines, frames);
     };
   }
 
@@ -122,6 +147,7 @@ GenerateResult GenerateStereogram(Program& p, const std::string& input_path, con
   // directory has none of that name; the picture goes where its name says.
   const std::string map = FindMapFile(input_path, p.program_path);
   GenerateResult result = GeneratePicture(settings, map, output_path, screen);
+  if (result == kGenerateWritten) screen.EndFrame();
   console.hold_break = held;
   ConsoleCheckBreak(console);
 

@@ -91,7 +91,7 @@ std::vector<std::string> PageTwo() {
       "--title <t>, --author <a>, --group <g> : SAUCE record after the picture",
       "             Max length = 35, 20, 20 characters, Default = no record",
       "-h, --help : These pages                 --version : The version",
-      "",
+      "--steady : A frame map's frames from one strip, Default = fresh dots",
   };
   page.insert(page.end(), std::begin(rest), std::end(rest));
   return page;

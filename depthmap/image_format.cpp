@@ -11,6 +11,7 @@ ImageFormat DetectImageFormat(const unsigned char* b, size_t n) {
       (b[2] == ' ' || b[2] == '\t' || b[2] == '\r' || b[2] == '\n' || b[2] == '#')) {
     return ImageFormat::kNetpbm;
   }
+  if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return ImageFormat::kGif;
   // PAM: "P7" alone on its line ("P7 332" is another program's thumbnail).
   if (n >= 3 && b[0] == 'P' && b[1] == '7' && b[2] == '\n') return ImageFormat::kNetpbm;
   return ImageFormat::kNone;
@@ -24,6 +25,7 @@ ImageVerdict SniffImage(const unsigned char* b, size_t n) {
   const size_t png = n < 8 ? n : 8, jpeg = n < 3 ? n : 3;
   if (n < 8 && std::memcmp(b, kPng, png) == 0) return ImageVerdict::kMaybe;
   if (n < 3 && std::memcmp(b, kJpeg, jpeg) == 0) return ImageVerdict::kMaybe;
+  if (n < 6 && (std::memcmp(b, "GIF87a", n) == 0 || std::memcmp(b, "GIF89a", n) == 0)) return ImageVerdict::kMaybe;
   if (n < 3 && (n == 0 || b[0] == 'P') && (n < 2 || (b[1] >= '1' && b[1] <= '7'))) return ImageVerdict::kMaybe;
   return ImageVerdict::kNo;
 }

@@ -3,11 +3,11 @@
 
 #include <cstddef>
 
-enum class ImageFormat { kNone, kPng, kJpeg, kNetpbm };
+enum class ImageFormat { kNone, kPng, kJpeg, kNetpbm, kGif };
 
 // PNG: its 8-byte signature. JPEG: FF D8 FF. Netpbm: "P1".."P6" and a
 // blank, a line end or "#"; PAM (read by the Netpbm reader): "P7" and a
-// line feed.
+// line feed. GIF: "GIF87a" or "GIF89a".
 ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size);
 
 // For bytes that arrive a few at a time (a pipe): whether the first `size`

@@ -2,12 +2,15 @@
 // the levels.
 #include "depthmap/image_map.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "depthmap/cell_accumulator.h"
+#include "depthmap/gif_reader.h"
 #include "depthmap/image_readers.h"
+#include "support/frame_map.h"
 
 std::string CheckImageSize(uint64_t width, uint64_t height) {
   if (width == 0 || height == 0)
@@ -21,56 +24,117 @@ std::string CheckImageSize(uint64_t width, uint64_t height) {
 
 void GridForImage(const MapSizing& sizing, uint32_t width, uint32_t height, int& columns, int& rows) {
   columns = MapColumns(sizing);
-  rows = sizing.rows > 0 ? sizing.rows : RowsForAspect(columns, width, height);
+  rows = sizing.rows > 0 ? sizing.rows : std::min(RowsForAspect(columns, width, height), sizing.most_rows);
+}
+
+DepthGrid MapFromCells(const CellAccumulator& acc, const MapSizing& sizing) {
+  std::vector<double> coverage, luminance;
+  AccumulatorResult(acc, coverage, luminance);
+  return LevelsFromPicture(acc.columns, acc.rows, coverage, luminance, MapLevels(sizing), sizing.invert);
 }
 
 namespace {
 
-bool DecodeToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, std::string& error) {
+bool DecodeToFrames(ByteSource& source, const MapSizing& sizing, bool several, std::vector<DepthGrid>& frames,
+                    std::string& error, bool& rows_refused) {
   size_t peeked = ByteSourcePeek(source);
   if (source.read_error != 0) {
     error = std::strerror(source.read_error);
     return false;
   }
   ImageFormat format = DetectImageFormat(ByteSourcePeeked(source), peeked);
+  if (format == ImageFormat::kGif) return ReadGif(source, sizing, several, frames, error, rows_refused);
+  if (format == ImageFormat::kNone) {
+    error = peeked == 0 ? "not an image: the file is empty" : "not an image (PNG, JPEG, GIF or Netpbm)";
+    return false;
+  }
+  if (frames.size() >= kMaxFrames) {
+    error = "too much work: more than " + std::to_string(kMaxFrames) + " frames";
+    return false;
+  }
+  MapSizing sized = sizing;
+  if (several) {
+    if (sizing.rows > kMaxFrameRows) {
+      error = FrameRowsRefusal(sizing.rows);
+      rows_refused = true;
+      return false;
+    }
+    sized.most_rows = kMaxFrameRows;
+  }
   CellAccumulator acc;
   bool ok = false;
   switch (format) {
-    case ImageFormat::kPng: ok = ReadPng(source, sizing, acc, error); break;
-    case ImageFormat::kJpeg: ok = ReadJpeg(source, sizing, acc, error); break;
-    case ImageFormat::kNetpbm: ok = ReadNetpbm(source, sizing, acc, error); break;
-    case ImageFormat::kNone:
-      error = peeked == 0 ? "not an image: the file is empty" : "not an image (PNG, JPEG or Netpbm)";
-      return false;
+    case ImageFormat::kPng: ok = ReadPng(source, sized, acc, error); break;
+    case ImageFormat::kJpeg: ok = ReadJpeg(source, sized, acc, error); break;
+    case ImageFormat::kNetpbm: ok = ReadNetpbm(source, sized, acc, error); break;
+    case ImageFormat::kGif:
+    case ImageFormat::kNone: break;
   }
   if (!ok) return false;
-  std::vector<double> coverage, luminance;
-  AccumulatorResult(acc, coverage, luminance);
-  grid = LevelsFromPicture(acc.columns, acc.rows, coverage, luminance, MapLevels(sizing), sizing.invert);
+  frames.push_back(MapFromCells(acc, sized));
   return true;
+}
+
+int OpenPicture(ByteSource& source, const std::string& path, std::string& error) {
+  int status = ByteSourceOpen(source, path);
+  if (status != 0) error = status == EISDIR ? "is a directory" : std::strerror(status);
+  return status;
 }
 
 }  // namespace
 
-bool ImageToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, std::string& error) {
+bool ImageToFrames(ByteSource& source, const MapSizing& sizing, bool several, std::vector<DepthGrid>& frames,
+                   std::string& error, bool* rows_refused) {
+  bool refused = false;
+  bool ok = false;
   try {
-    return DecodeToMap(source, sizing, grid, error);
+    ok = DecodeToFrames(source, sizing, several, frames, error, refused);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
+  }
+  if (rows_refused != nullptr) *rows_refused = refused;
+  return ok;
+}
+
+bool ImageFileToFrames(const std::string& path, const MapSizing& sizing, bool several, std::vector<DepthGrid>& frames,
+                       std::string& error, bool* rows_refused) {
+  if (rows_refused != nullptr) *rows_refused = false;
+  ByteSource source;
+  if (OpenPicture(source, path, error) != 0) return false;
+  bool ok = ImageToFrames(source, sizing, several, frames, error, rows_refused);
+  ByteSourceClose(source);
+  return ok;
+}
+
+bool ImageToMap(ByteSource& source, const MapSizing& sizing, DepthGrid& grid, std::string& error) {
+  std::vector<DepthGrid> frames;
+  if (!ImageToFrames(source, sizing, false, frames, error)) return false;
+  if (frames.size() != 1) {
+    error = "an animated GIF of " + std::to_string(frames.size()) + " frames, not one picture";
     return false;
   }
+  grid = std::move(frames[0]);
+  return true;
 }
 
 bool ImageFileToMap(const std::string& path, const MapSizing& sizing, DepthGrid& grid, std::string& error) {
   ByteSource source;
-  int status = ByteSourceOpen(source, path);
-  if (status != 0) {
-    error = status == EISDIR ? "is a directory" : std::strerror(status);
-    return false;
-  }
+  if (OpenPicture(source, path, error) != 0) return false;
   bool ok = ImageToMap(source, sizing, grid, error);
   ByteSourceClose(source);
   return ok;
+}
+
+std::string FrameMapText(const std::vector<DepthGrid>& frames) {
+  std::string text;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (i > 0) {
+      text += kFrameBreak;
+      text += "\r\n";
+    }
+    text += DigitMapText(frames[i]);
+  }
+  return text;
 }
 
 namespace {
@@ -82,20 +146,16 @@ MapSizing PictureSizing(int view_width, int separation) {
   return sizing;
 }
 
-bool DigitText(const DepthGrid& grid, std::string& text, std::string& error) {
+}  // namespace
+
+bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text, std::string& error) {
+  std::vector<DepthGrid> frames;
+  if (!ImageToFrames(source, PictureSizing(view_width, separation), false, frames, error)) return false;
   try {
-    text = DigitMapText(grid);
+    text = FrameMapText(frames);
     return true;
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
   }
-}
-
-}  // namespace
-
-bool ImageSourceToDigitMap(ByteSource& source, int view_width, int separation, std::string& text, std::string& error) {
-  DepthGrid grid;
-  if (!ImageToMap(source, PictureSizing(view_width, separation), grid, error)) return false;
-  return DigitText(grid, text, error);
 }

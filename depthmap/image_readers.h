@@ -8,6 +8,7 @@
 #include <string>
 
 #include "depthmap/cell_accumulator.h"
+#include "depthmap/depth_grid.h"
 #include "depthmap/map_sizing.h"
 #include "support/byte_source.h"
 
@@ -21,6 +22,9 @@ std::string CheckImageSize(uint64_t width, uint64_t height);
 
 // The grid for a picture of width x height pixels.
 void GridForImage(const MapSizing& sizing, uint32_t width, uint32_t height, int& columns, int& rows);
+
+// The map of the cells, once every row was added.
+DepthGrid MapFromCells(const CellAccumulator& acc, const MapSizing& sizing);
 
 // The orientation (1..8, the TIFF tag 0x0112) in the content of a JPEG's
 // APP1 Exif marker ("Exif", two zeros, a TIFF header and its first

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "depthmap/font_lookup.h"
+#include "depthmap/gif_reader.h"
+#include "depthmap/text_map.h"
 #include "support/command_options.h"
 #include "support/cp437.h"
+#include "support/frame_map.h"
 #include "support/picture_geometry.h"
 #include "support/text.h"
 
@@ -27,6 +30,9 @@ enum : int {
   kColumns,
   kRows,
   kLevels,
+  kScroll,
+  kRise,
+  kFrames,
 };
 
 // zemta's options in either case, their values joined or apart but never
@@ -43,6 +49,9 @@ constexpr option kLongOptions[] = {
     {"columns", required_argument, nullptr, kColumns},
     {"rows", required_argument, nullptr, kRows},
     {"levels", required_argument, nullptr, kLevels},
+    {"scroll", no_argument, nullptr, kScroll},
+    {"rise", no_argument, nullptr, kRise},
+    {"frames", required_argument, nullptr, kFrames},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -102,12 +111,13 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
     const std::string& value = item.value;
     switch (item.code) {
       case kOperand:
-        if (have_image) {
-          error = "one picture at a time: " + value + " is a second one";
-          return 1;
-        }
-        command.image = value;
+        command.images.push_back(value);
         have_image = true;
+        break;
+      case kScroll: command.scroll = true; break;
+      case kRise: command.rise = true; break;
+      case kFrames:
+        if (!ReadRanged("--frames", value, kMinFrames, static_cast<int>(kMaxFrames), command.frames, error)) return 1;
         break;
       case kInvert: command.sizing.invert = true; break;
       case kText:
@@ -164,6 +174,20 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
     error = "--font is for --text";
     return 1;
   }
+  const bool moving = command.scroll || command.rise;
+  if (moving && !command.have_text) {
+    error = std::string(command.scroll ? "--scroll" : "--rise") + " is for --text";
+    return 1;
+  }
+  if (command.frames != 0 && !moving) {
+    error = "--frames is for --text with --scroll or --rise";
+    return 1;
+  }
+  // A map of several frames: the rows set must fit in one.
+  if ((moving || command.images.size() > 1) && command.sizing.rows > kMaxFrameRows) {
+    error = FrameRowsRefusal(command.sizing.rows);
+    return kMapBadOption;
+  }
   if (command.have_output && command.output.empty()) {
     error = "-o needs a file name";
     return 1;
@@ -178,30 +202,40 @@ int ParseMapCommandLine(int argc, const char* const* argv, MapCommand& command, 
 
 // The help, in two parts around the default font's name.
 constexpr const char* kUsageBeforeFont =
-    "usage: zemta-map IMAGE [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N] [--rows N]\n"
-    "                 [--levels N] [--invert]\n"
-    "       zemta-map --text WORDS [-o MAP] [--font NAME|FILE] [the same sizing options]\n"
+    "usage: zemta-map IMAGE... [-o MAP] [-w<n>] [-t<n>] [-c<message>] [--columns N]\n"
+    "                 [--rows N] [--levels N] [--invert]\n"
+    "       zemta-map --text WORDS [--scroll] [--rise] [--frames N] [-o MAP]\n"
+    "                 [--font NAME|FILE] [the same sizing options]\n"
     "       zemta-map -h|--help, zemta-map --version\n"
-    "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard output.\n"
-    "IMAGE: PNG, JPEG or Netpbm (PBM/PGM/PPM/PAM), told by content; - reads the\n"
-    "  standard input.\n"
+    "Writes a depth map for zemta (digits 0-9, CR LF lines) to MAP or the standard\n"
+    "output.\n"
+    "IMAGE: PNG, JPEG, GIF or Netpbm (PBM/PGM/PPM/PAM), told by content; - reads the\n"
+    "  standard input. Several pictures, or an animated GIF, make a frame map: each\n"
+    "  picture (each GIF frame as the GIF shows it) one frame, a form feed line\n"
+    "  between frames, each of at most 24 rows.\n"
     "Bright is near; --invert makes bright far. Transparent parts are far.\n"
     "-w, -t, -c: the picture's options as zemta takes them; the map is made for it:\n"
     "  columns view width - S - 1 (S is 12, or the -c message length up to 20),\n"
     "  rows from the picture's shape, depths 0..min(5, S - 3), easy to fuse.\n"
     "  zemta's -p, -s and -f are taken too and change nothing.\n"
-    "--columns N (1..255), --rows N (1..10000), --levels N (2..10) set them instead.\n"
-    "--text: words raised to the nearest level, \\n breaks a line; --font: an installed\n"
-    "  font's name (default ";
+    "--columns N (1..255), --rows N (1..10000; 1..24 for frames), --levels N\n"
+    "  (2..10) set them instead.\n"
+    "--text: words raised to the nearest level, \\n breaks a line; --font: an\n"
+    "  installed font's name (default ";
 constexpr const char* kUsageAfterFont =
-    "), a font file, or a FIGlet .flf font.\n"
+    "),\n  a font file, or a FIGlet .flf font.\n"
+    "--scroll: the words, as tall as they fit, travel from the right edge to the\n"
+    "  left, one column a frame; --rise: they come up from the far plane to the\n"
+    "  front and go back; both: they rise and fall as they travel. --frames N\n"
+    "  (3..10000): that many frames (default: a whole pass; 24 to rise).\n"
     "-o MAP, --output MAP: the file to write, replaced only once the map is complete.\n"
     "Options may come before or after IMAGE; a value is joined to its option (-w60,\n"
     "--rows=20) or is the next argument (-w 60, --rows 20; for zemta's options only\n"
     "when it does not begin with -, so -c alone is the empty message); -- ends the\n"
     "options.\n"
-    "Exit status: 0 written; 2 an unknown option or a missing value; 1 any other\n"
-    "mistake: a value out of range, a picture, words, font or file it cannot use.\n";
+    "Exit status: 0 written; 2 an unknown option, a missing value, or --rows past 24\n"
+    "for frames; 1 any other mistake: a value out of range, a picture, words, font\n"
+    "or file it cannot use.\n";
 
 const char* MapUsage() {
   static const std::string usage = std::string(kUsageBeforeFont) + kDefaultFontName + kUsageAfterFont;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "depthmap/font_lookup.h"
 #include "depthmap/image_map.h"
@@ -42,9 +43,8 @@ std::string OutputRefusal(const MapCommand& command) {
   const FileIdentity output =
       command.have_output ? IdentityOfName(command.output) : IdentityOfDescriptor(STDOUT_FILENO);
   const std::string name = command.have_output ? command.output : "standard output";
-  if (!command.have_text) {
-    const FileIdentity image =
-        command.image == "-" ? IdentityOfDescriptor(STDIN_FILENO) : IdentityOfName(command.image);
+  for (const std::string& picture : command.images) {
+    const FileIdentity image = picture == "-" ? IdentityOfDescriptor(STDIN_FILENO) : IdentityOfName(picture);
     if (SameFile(output, image)) return name + ": " + kOutputIsTheInput;
   }
   if (command.have_font && SameFile(output, IdentityOfName(command.font))) return name + ": it is the font file";
@@ -70,19 +70,39 @@ int main(int argc, char** argv) {
   if (command.help) return Answer(MapUsage());
   if (command.version) return Answer(std::string("zemta-map ") + ZEMTA_VERSION + "\n");
   if (const std::string refusal = OutputRefusal(command); !refusal.empty()) return Fail("", refusal);
-  DepthGrid grid;
+  std::vector<DepthGrid> frames;
   if (command.have_text) {
     bool font_failed = false;
-    if (!TextToMap(command.text, command.font, command.sizing, grid, error, font_failed)) {
+    bool ok = false;
+    if (command.scroll || command.rise) {
+      const WordMotion motion{command.scroll, command.rise, command.frames};
+      ok = MovingTextToMaps(command.text, command.font, command.sizing, motion, frames, error, font_failed);
+    } else {
+      frames.emplace_back();
+      ok = TextToMap(command.text, command.font, command.sizing, frames.back(), error, font_failed);
+    }
+    if (!ok) {
       if (font_failed) {
         return Fail("font '" + (command.font.empty() ? std::string(kDefaultFontName) : command.font) + "'", error);
       }
       return Fail("--text", error);
     }
-  } else if (!ImageFileToMap(command.image, command.sizing, grid, error)) {
-    return Fail(command.image == "-" ? "standard input" : command.image, error);
+  } else {
+    // Each picture in order, one frame or (an animated GIF) more.
+    const bool several = command.images.size() > 1;
+    for (const std::string& picture : command.images) {
+      bool rows_refused = false;
+      if (!ImageFileToFrames(picture, command.sizing, several, frames, error, &rows_refused)) {
+        if (rows_refused) {
+          Complain(picture + ": " + error);
+          std::fputs(MapUsageLine(), stderr);
+          return kMapBadOption;
+        }
+        return Fail(picture == "-" ? "standard input" : picture, error);
+      }
+    }
   }
-  const std::string text = DigitMapText(grid);
+  const std::string text = FrameMapText(frames);
   // "-o -" is the standard output, as no -o is.
   if (command.have_output && command.output != "-") {
     if (!WriteFileReplacing(command.output, text, error)) return Fail(command.output, error);

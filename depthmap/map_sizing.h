@@ -3,7 +3,9 @@
 // separation, or as the user set them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "support/picture_geometry.h"
 
@@ -18,6 +20,10 @@ constexpr int kMaxMapLevels = 10;
 // the comfortable range to fuse, each step narrowing the pattern's repeat
 // by one column.
 constexpr int kDefaultNearestLevel = 5;
+// A frame map (several pictures, the frames of a GIF, words that move)
+// holds at most this many frames; words move over --frames of them.
+constexpr size_t kMaxFrames = 10000;
+constexpr int kMinFrames = 3;
 // Words are fitted into at most this many rows unless the rows are set.
 constexpr int kMaxTextRows = 24;
 
@@ -28,6 +34,7 @@ struct MapSizing {
   int rows = 0;                         // 0: from the picture's aspect, or from the words
   int levels = 0;                       // 0: up to 0..5, as many as leave a separation of at least 3
   bool invert = false;                  // bright is far
+  int most_rows = kMaxMapRows;          // rows from the aspect are at most this (a frame's: kMaxFrameRows)
 };
 
 // view_width - S - 1 unless set: the map then ends one column before the
@@ -41,3 +48,7 @@ int MapLevels(const MapSizing& sizing);
 // width / 2), a character cell being twice as tall as wide; at least 1 and
 // at most kMaxMapRows.
 int RowsForAspect(int columns, uint32_t width, uint32_t height);
+
+// The reason a frame map refuses `rows` rows set for its frames (at most
+// kMaxFrameRows).
+std::string FrameRowsRefusal(int rows);

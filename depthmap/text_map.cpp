@@ -124,33 +124,28 @@ size_t LetterCount(const std::vector<std::u32string>& lines) {
   return count;
 }
 
-bool WordsToMap(const std::string& words, const std::string& font, const MapSizing& sizing, DepthGrid& grid,
-                std::string& error, bool& font_failed) {
-  font_failed = false;
-  std::vector<std::u32string> lines = SplitTextLines(words);
+// Whether there are words to draw, and not too many.
+bool CheckWords(const std::vector<std::u32string>& lines, std::string& error) {
   if (!HasVisibleText(lines)) {
     error = "the text is empty";
     return false;
   }
-  if (const size_t letters = LetterCount(lines); letters > kMaxTextLetters) {
-    error = "too long: " + std::to_string(letters) + " letters (at most " + std::to_string(kMaxTextLetters) + ")";
+  if (const size_t count = LetterCount(lines); count > kMaxTextLetters) {
+    error = "too long: " + std::to_string(count) + " letters (at most " + std::to_string(kMaxTextLetters) + ")";
     return false;
   }
-  const int columns = MapColumns(sizing);
-  const int room_width = columns - 2;
-  const int room_height = (sizing.rows > 0 ? sizing.rows : kMaxTextRows) - 2;
-  if (room_width < 1 || room_height < 1) {
-    error = "a map of " + std::to_string(columns) + " columns and " +
-            std::to_string(sizing.rows > 0 ? sizing.rows : kMaxTextRows) +
-            " rows leaves no room for words inside its empty border";
-    return false;
-  }
+  return true;
+}
+
+// The lines drawn within room_width x room_height cells, as coverage that
+// is 1 over the letters' bodies.
+bool DrawWords(const std::vector<std::u32string>& lines, const std::string& font, int room_width, int room_height,
+               Coverage& letters, std::string& error, bool& font_failed) {
   FontChoice choice;
   if (!FindFont(font, choice, error)) {
     font_failed = true;
     return false;
   }
-  Coverage letters;
   if (choice.figlet) {
     if (!FigletLetters(choice.path, lines, room_width, room_height, letters, error, font_failed)) return false;
   } else if (!OutlineLetters(choice.path, lines, room_width, room_height, letters, error, font_failed)) {
@@ -168,20 +163,105 @@ bool WordsToMap(const std::string& words, const std::string& font, const MapSizi
   for (float v : letters.value) most = std::max(most, v);
   const float body = std::min(0.5f, most);
   for (float& v : letters.value) v = std::min(1.0f, v / body);
+  return true;
+}
+
+// The room inside the map's empty border; false with the reason when there
+// is none.
+bool WordRoom(const MapSizing& sizing, int& room_width, int& room_height, std::string& error) {
+  const int columns = MapColumns(sizing);
+  const int rows = sizing.rows > 0 ? sizing.rows : kMaxTextRows;
+  room_width = columns - 2;
+  room_height = rows - 2;
+  if (room_width < 1 || room_height < 1) {
+    error = "a map of " + std::to_string(columns) + " columns and " + std::to_string(rows) +
+            " rows leaves no room for words inside its empty border";
+    return false;
+  }
+  return true;
+}
+
+// The letters with their left column at `left` (clipped to the room inside
+// the border), raised `share` of the way to the nearest level.
+DepthGrid PlaceWords(const Coverage& letters, const MapSizing& sizing, int left, double share) {
+  const int columns = MapColumns(sizing);
   const int rows = sizing.rows > 0 ? sizing.rows : letters.height + 2;
   std::vector<double> coverage(static_cast<size_t>(columns) * rows, 0.0);
-  const int left = 1 + (room_width - letters.width) / 2;
   const int top = (rows - letters.height) / 2;
   for (int y = 0; y < letters.height; ++y) {
-    for (int x = 0; x < letters.width; ++x) {
-      coverage[static_cast<size_t>(top + y) * columns + left + x] = letters.at(x, y);
+    for (int x = std::max(0, 1 - left); x < letters.width && left + x <= columns - 2; ++x) {
+      coverage[static_cast<size_t>(top + y) * columns + left + x] = letters.at(x, y) * share;
     }
   }
-  grid = LevelsFromCoverage(columns, rows, coverage, MapLevels(sizing), sizing.invert);
+  return LevelsFromCoverage(columns, rows, coverage, MapLevels(sizing), sizing.invert);
+}
+
+bool WordsToMap(const std::string& words, const std::string& font, const MapSizing& sizing, DepthGrid& grid,
+                std::string& error, bool& font_failed) {
+  font_failed = false;
+  const std::vector<std::u32string> lines = SplitTextLines(words);
+  int room_width = 0, room_height = 0;
+  if (!CheckWords(lines, error) || !WordRoom(sizing, room_width, room_height, error)) return false;
+  Coverage letters;
+  if (!DrawWords(lines, font, room_width, room_height, letters, error, font_failed)) return false;
+  grid = PlaceWords(letters, sizing, 1 + (room_width - letters.width) / 2, 1.0);
+  return true;
+}
+
+// How far up frame `frame` of `count` is when the words rise and fall: 0 at
+// the first and last, 1 in the middle.
+double RiseShare(int frame, int count) {
+  const int peak = std::max(1, (count - 1) / 2);
+  return std::min(1.0, static_cast<double>(std::min(frame, count - 1 - frame)) / peak);
+}
+
+bool MovingWordsToMaps(const std::string& words, const std::string& font, const MapSizing& sizing,
+                       const WordMotion& motion, std::vector<DepthGrid>& frames, std::string& error,
+                       bool& font_failed) {
+  font_failed = false;
+  const std::vector<std::u32string> lines = SplitTextLines(words);
+  int room_width = 0, room_height = 0;
+  if (!CheckWords(lines, error) || !WordRoom(sizing, room_width, room_height, error)) return false;
+  // Words that travel are drawn as large as the rows let them be, however
+  // wide that makes them.
+  Coverage letters;
+  if (!DrawWords(lines, font, motion.scroll ? kMaxScrollWidth : room_width, room_height, letters, error, font_failed)) {
+    return false;
+  }
+  const int columns = MapColumns(sizing);
+  // Travelling, from the first column of the letters at the room's right
+  // edge to their last at its left edge, one column a frame unless the
+  // frames are set.
+  const int first = columns - 2, last = 2 - letters.width;
+  const int distance = first - last;
+  int count = motion.frames;
+  if (count == 0) {
+    count = motion.scroll ? std::clamp(distance + 1, kMinFrames, static_cast<int>(kMaxFrames)) : kDefaultRiseFrames;
+  }
+  frames.clear();
+  frames.reserve(static_cast<size_t>(count));
+  const int centred = 1 + (room_width - letters.width) / 2;
+  for (int k = 0; k < count; ++k) {
+    int left = centred;
+    if (motion.scroll) {
+      left = first - static_cast<int>((static_cast<int64_t>(k) * distance * 2 + (count - 1)) / (2 * (count - 1)));
+    }
+    frames.push_back(PlaceWords(letters, sizing, left, motion.rise ? RiseShare(k, count) : 1.0));
+  }
   return true;
 }
 
 }  // namespace
+
+bool MovingTextToMaps(const std::string& words, const std::string& font, const MapSizing& sizing,
+                      const WordMotion& motion, std::vector<DepthGrid>& frames, std::string& error, bool& font_failed) {
+  try {
+    return MovingWordsToMaps(words, font, sizing, motion, frames, error, font_failed);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+}
 
 bool TextToMap(const std::string& words, const std::string& font, const MapSizing& sizing, DepthGrid& grid,
                std::string& error, bool& font_failed) {

@@ -20,6 +20,11 @@ class RandomSource {
       out[2 * i + 1] = Next(second);
     }
   }
+  // The place a picture's frames all start from when they are drawn from
+  // the same strip: Mark keeps where the source stands, Rewind goes back
+  // there, so that the draws after it repeat those after the mark.
+  virtual void Mark() = 0;
+  virtual void Rewind() = 0;
 };
 
 class ClockRandom final : public RandomSource {
@@ -44,6 +49,8 @@ class ClockRandom final : public RandomSource {
     }
     state_ = state;
   }
+  void Mark() override { mark_ = state_; }
+  void Rewind() override { state_ = mark_; }
 
  private:
   // Knuth's MMIX linear congruential generator, modulo 2^64: one multiply
@@ -63,4 +70,5 @@ class ClockRandom final : public RandomSource {
   }
 
   uint64_t state_;
+  uint64_t mark_ = 0;
 };

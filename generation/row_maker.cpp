@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "generation/random.h"
+#include "support/frame_map.h"
 
 namespace {
 
@@ -236,6 +237,21 @@ inline void NewStripMark(RowMaker& m) {
   m.separation = static_cast<int16_t>(separation);
 }
 
+// Blank cells in the palette's first colour, as a picture's rows start.
+void ClearRow(RowMaker& m) {
+  std::memset(m.row.characters, ' ', sizeof m.row.characters);
+  std::memset(m.row.colours, m.palette->colours[0], sizeof m.row.colours);
+}
+
+// A frame after the first starts as the picture did: its first row finds
+// blank cells and the starting separation, and when steady the random
+// draws of the first frame come again.
+void StartFrame(RowMaker& m) {
+  ClearRow(m);
+  m.separation = m.start_separation;
+  if (m.steady) m.random->Rewind();
+}
+
 }  // namespace
 
 void StartRowMaker(RowMaker& m) {
@@ -250,8 +266,12 @@ void StartRowMaker(RowMaker& m) {
   };
   for (int c = 0; c < 256; ++c) m.separations[c] = static_cast<int16_t>(separation_of(c == ' ' ? '0' : c));
   m.reach = static_cast<int16_t>(std::clamp(separation_of(m.cross_eyed ? '9' : '0'), 1, kMaxViewWidth));
-  std::memset(m.row.characters, ' ', sizeof m.row.characters);
-  std::memset(m.row.colours, m.palette->colours[0], sizeof m.row.colours);
+  m.frame = 1;
+  m.frame_rows = 0;
+  m.several_frames = false;
+  m.break_pending = false;
+  m.random->Mark();
+  ClearRow(m);
 }
 
 bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
@@ -261,6 +281,11 @@ bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
   const RowBuffer& row = m.row;
   int count = 0;
   ClearChunk(chunk);
+  auto refuse = [&chunk](int frame, int frame_rows) {
+    chunk.ended = true;
+    chunk.refused_frame = frame;
+    chunk.refused_rows = frame_rows;
+  };
   while (count < rows) {
     bool at_end = true;
     if (int status = DepthMapAtEnd(m.input, at_end); status != 0) {
@@ -271,13 +296,45 @@ bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
       break;
     }
     if (at_end) {
+      // The last frame of several may be too tall: its rows were counted.
+      if (m.several_frames && m.frame_rows > kMaxFrameRows) refuse(m.frame, m.frame_rows);
       chunk.ended = true;
       break;
     }
-    MadeRow& made = chunk.rows[count++];
     int length = 0;
     const int status = DepthMapReadLine(m.input, depth + 1, length);
+    if (status == 0 && IsFrameBreak(depth + 1, length)) {
+      if (m.break_pending || m.frame_rows == 0) {
+        refuse(m.break_pending ? m.frame + 1 : m.frame, 0);
+        break;
+      }
+      if (m.several_frames && m.frame_rows > kMaxFrameRows) {
+        refuse(m.frame, m.frame_rows);
+        break;
+      }
+      m.break_pending = true;
+      continue;
+    }
+    bool frame_start = false;
+    if (m.break_pending) {
+      // The first frame has no row limit while it is the only one.
+      if (m.frame_rows > kMaxFrameRows) {
+        refuse(m.frame, m.frame_rows);
+        break;
+      }
+      m.several_frames = true;
+      m.break_pending = false;
+      ++m.frame;
+      m.frame_rows = 0;
+      frame_start = true;
+      StartFrame(m);
+    }
+    // A frame of several with more rows than it may hold is counted to its
+    // end, for the refusal to say how tall it is.
+    if (++m.frame_rows > kMaxFrameRows && m.several_frames) continue;
+    MadeRow& made = chunk.rows[count++];
     made.event = status == 0 ? kRowMade : kRowAfterReadError;
+    made.frame_start = frame_start;
     if (status != 0) chunk.read_error = status;
     std::memset(depth + 1 + length, ' ', kMaxViewWidth);
     MakeRowCells(m, depth);

@@ -37,8 +37,12 @@ struct alignas(64) RowMaker {
   const Palette* palette = nullptr;
   const CharacterSet* set = nullptr;  // never empty
   RandomSource* random = nullptr;
-  bool custom = false;           // the set is a custom message, walked in order
-  bool cross_eyed = false;       // S grows where the surface rises
+  bool custom = false;      // the set is a custom message, walked in order
+  bool cross_eyed = false;  // S grows where the surface rises
+  // Every frame drawn from the same strip: the random source goes back to
+  // where it stood at the picture's start (RandomSource::Mark) at each
+  // frame, so that only what changes depth changes between frames.
+  bool steady = false;
   int view_width = 0;            // 0..kMaxViewWidth
   int16_t start_separation = 0;  // S0: the separation of depth 0
   int16_t separation = 0;        // S at the end of the last row made
@@ -51,9 +55,19 @@ struct alignas(64) RowMaker {
   // character * 16 + colour; the mark changes with every strip.
   uint8_t strip_marks[256 * 16] = {};
   uint8_t strip_mark = 0;
+  // The map's frames (support/frame_map.h): the frame being made (from 1)
+  // and its rows so far, whether a second frame has started (the map holds
+  // several, each of at most kMaxFrameRows rows), and whether a frame break
+  // was read that no row has followed yet.
+  int frame = 1;
+  int frame_rows = 0;
+  bool several_frames = false;
+  bool break_pending = false;
 };
 
-// Starts a run of the maker, its set, palette and row set up: the starting
+// Starts a run of the maker, its set, palette and row set up (and the
+// random source marked, the place every frame starts from when steady):
+// the starting
 // S is StartSeparation's (kDefaultSeparation, or the custom message's
 // length, at most kMaxStartSeparation); RowBuffer becomes blank cells in
 // the palette's first colour, which is what a copy shows where S has fallen
@@ -61,6 +75,12 @@ struct alignas(64) RowMaker {
 void StartRowMaker(RowMaker& maker);
 
 // Makes the next rows of the map into `chunk`, up to `rows` (at most
-// kChunkRows) or the end of the map, which the chunk then says. Returns
-// whether the map has ended.
+// kChunkRows) or the end of the map, which the chunk then says. A frame
+// break line makes no row: the next row starts a frame (MadeRow's
+// frame_start), made as the first row of a picture is, so that a frame
+// depends on its own map alone. A frame break that ends the map adds no
+// frame. Frames refused (one without rows, one of more than kMaxFrameRows
+// in a map of several) end the map there, the chunk naming the frame and
+// its rows; the rows of a frame too tall are counted up to its end but not
+// made. Returns whether the map has ended.
 bool MakeRows(RowMaker& maker, RowChunk& chunk, int rows);

@@ -40,6 +40,9 @@ struct MadeRow {
   uint8_t characters[kMaxViewWidth];
   uint8_t colours[kMaxViewWidth];
   MadeRowEvent event;
+  // The first row of a frame after the first (support/frame_map.h): the
+  // drawing goes back to the top of the screen before it.
+  bool frame_start;
 };
 
 constexpr int kChunkRows = 2048;
@@ -62,7 +65,11 @@ struct alignas(64) RowChunk {
   bool ended;            // the map ends after these rows
   bool end_test_failed;  // ... because it could not be read any further
   int read_error;        // the error number of the last failed read
-  bool write_failed;     // set by the writer: `failure` says where
+  // ... because the map's frames are refused there: frame `refused_frame`
+  // (from 1) has `refused_rows` rows, none or more than a frame may hold.
+  int refused_frame;
+  int refused_rows;
+  bool write_failed;  // set by the writer: `failure` says where
   WriteFailure failure;
   MadeRow rows[kChunkRows];
 };
@@ -74,6 +81,8 @@ inline void ClearChunk(RowChunk& chunk) {
   chunk.ended = false;
   chunk.end_test_failed = false;
   chunk.read_error = 0;
+  chunk.refused_frame = 0;
+  chunk.refused_rows = 0;
   chunk.write_failed = false;
 }
 

@@ -202,6 +202,34 @@ int SplitLength(const RowWriter& w) {
   }
 }
 
+// The end of a frame: when it is shorter than the one before, whose rows
+// the screen still shows below it, they are blanked from the row after its
+// last (the pending carry of a full-width row moves the cursor back up to
+// it first). Otherwise nothing is written.
+void EndFrame(RowWriter& w, ChunkPlace& place) {
+  if (w.frame_rows < w.previous_frame_rows) {
+    BufferedWriter& out = w.output.stream;
+    std::memcpy(BufferedEnd(out) + w.line.length, kEscapes.erase_below, sizeof kEscapes.erase_below);
+    const size_t length = static_cast<size_t>(w.line.length) + sizeof kEscapes.erase_below;
+    w.line = LineBuffer{0, 0};
+    if (int status = BufferedCommit(out, length); status != 0) NoteFailure(w, place, 0, false, status);
+  }
+  w.previous_frame_rows = w.frame_rows;
+  w.frame_rows = 0;
+}
+
+// The start of a frame after the first, before its first row: the frame
+// before it ends, then the frame header goes to the file. The cursor goes
+// home, so a full-width row's carry is left out. The header turns bold on.
+void StartFrame(RowWriter& w, ChunkPlace& place) {
+  EndFrame(w, place);
+  if (w.failed) return;
+  w.line = LineBuffer{0, 0};
+  w.bright = true;
+  const int status = BufferedWrite(w.output.stream, w.frame_header, static_cast<size_t>(w.frame_header_length));
+  if (status != 0) NoteFailure(w, place, 0, false, status);
+}
+
 }  // namespace
 
 void StartRowWriter(RowWriter& w, int view_width, int save_width) {
@@ -213,10 +241,31 @@ void StartRowWriter(RowWriter& w, int view_width, int save_width) {
   w.bright = true;
   w.failed = false;
   w.line = LineBuffer{0, 0};
+  SetFrameMarks(w, "");
+  w.frame_rows = 0;
+  w.previous_frame_rows = 0;
+}
+
+void SetFrameMarks(RowWriter& w, const std::string& marks) {
+  std::string header;
+  header.append(kEscapes.home, sizeof kEscapes.home);
+  header.append(kEscapes.reset, sizeof kEscapes.reset);
+  header.append(kEscapes.bold_on, sizeof kEscapes.bold_on);
+  header += "\r\n";
+  if (!marks.empty()) header += marks.substr(0, kMaxViewWidth) + "\r\n";
+  std::memcpy(w.frame_header, header.data(), header.size());
+  w.frame_header_length = static_cast<int>(header.size());
 }
 
 bool WriteRows(RowWriter& w, RowChunk& chunk) {
   ChunkPlace place{chunk, 0};
-  for (; place.row < chunk.count && !w.failed; ++place.row) WriteRow(w, chunk.rows[place.row], place);
+  for (; place.row < chunk.count && !w.failed; ++place.row) {
+    const MadeRow& row = chunk.rows[place.row];
+    if (row.frame_start) StartFrame(w, place);
+    if (w.failed) break;
+    WriteRow(w, row, place);
+    ++w.frame_rows;
+  }
+  if (chunk.ended && !w.failed) EndFrame(w, place);
   return chunk.ended;
 }

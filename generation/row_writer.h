@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "generation/ansi_writer.h"
 #include "generation/row_queue.h"
@@ -15,11 +16,13 @@
 
 // The escape texts of the picture file, each without a terminating NUL.
 struct EscapeTable {
-  char colour[8][5];   // ESC "[3nm", by the PC colour mod 8
-  char bold_on[4];     // ESC "[1m": the bright colours 8 to 15 from here on
-  char reset[4];       // ESC "[0m": the dark colours 0 to 7
-  char clear[4];       // ESC "[2J"
-  char background[5];  // ESC "[40m": black
+  char colour[8][5];    // ESC "[3nm", by the PC colour mod 8
+  char bold_on[4];      // ESC "[1m": the bright colours 8 to 15 from here on
+  char reset[4];        // ESC "[0m": the dark colours 0 to 7
+  char clear[4];        // ESC "[2J"
+  char background[5];   // ESC "[40m": black
+  char home[3];         // ESC "[H": the cursor to the top left, where a frame starts
+  char erase_below[3];  // ESC "[J": blanks the screen from the cursor down
 };
 
 constexpr EscapeTable MakeEscapeTable() {
@@ -36,6 +39,8 @@ constexpr EscapeTable MakeEscapeTable() {
   put(t.reset, "\x1b[0m");
   put(t.clear, "\x1b[2J");
   put(t.background, "\x1b[40m");
+  put(t.home, "\x1b[H");
+  put(t.erase_below, "\x1b[J");
   return t;
 }
 
@@ -61,14 +66,31 @@ struct alignas(64) RowWriter {
   int view_width = 0;  // 0..kMaxViewWidth
   bool bright = true;
   bool failed = false;  // a write failed: nothing more is written
+  // What starts every frame after the first: the cursor home, the colours
+  // of the picture's header and its line again (the blank line, and the
+  // focusing marks when they are drawn). And the rows of the frame being
+  // written and of the one before, which the screen shows below it while
+  // it is shorter.
+  char frame_header[kMaxViewWidth + 32];
+  int frame_header_length = 0;
+  int frame_rows = 0;
+  int previous_frame_rows = 0;
 };
 
 // Sets the writer up for a picture, before its header: the widths (the view
-// width kept to 0..kMaxViewWidth) and an empty pending line.
+// width kept to 0..kMaxViewWidth), an empty pending line and a frame header
+// without focusing marks.
 void StartRowWriter(RowWriter& writer, int view_width, int save_width);
 
-// Writes the chunk's rows into the file. The first write that fails is
-// noted in the chunk, with where the console stands when its error box
-// comes up, and the writer writes nothing from then on. Returns whether the
-// map has ended.
+// The focusing marks' line (at most kMaxViewWidth characters) that every
+// frame after the first draws again under its blank line.
+void SetFrameMarks(RowWriter& writer, const std::string& marks);
+
+// Writes the chunk's rows into the file. A row that starts a frame comes
+// after the frame header; before it, and after the last row of the
+// picture, a frame shorter than the one before blanks the rows below it.
+// The first write that fails is noted in the chunk, with where the console
+// stands when its error box comes up (for a write after the chunk's last
+// row: row `count`), and the writer writes nothing from then on. Returns
+// whether the map has ended.
 bool WriteRows(RowWriter& writer, RowChunk& chunk);

@@ -32,6 +32,10 @@ struct Settings {
   // --cross-eyed: pictures for eyes that cross in front of the screen
   // rather than look through it; the command line alone sets it.
   bool cross_eyed = false;
+  // --steady: the frames of a frame map all drawn from the same strip, so
+  // that only what changes depth changes between them; the command line
+  // alone sets it.
+  bool steady = false;
 };
 
 // Stores a file name as typed and in its shown, upper-cased form.

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <semaphore>
+#include <string>
 #include <thread>
 
 #include "generation/ansi_writer.h"
@@ -23,6 +24,7 @@
 #include "generation/row_queue.h"
 #include "generation/row_writer.h"
 #include "support/buffered_writer.h"
+#include "support/frame_map.h"
 #include "support/quiet_thread.h"
 
 int StartSeparation(bool custom, int message_length) {
@@ -56,6 +58,11 @@ struct Generation {
   bool write_failed = false;
   bool stopped = false;
   int rows = 0;  // rows handed to the sink
+  // The frames handed to the sink, the rows of the last one and the most
+  // rows any one had.
+  int frames = 1;
+  int frame_rows = 0;
+  int tallest = 0;
 };
 
 void WriteFailed(Generation& g, int error) {
@@ -78,6 +85,7 @@ void WriteHeader(Generation& g) {
   CheckWrite(g, BufferedWrite(output, "\r\n", 2));
   if (!g.settings.fusion_marks) return;
   const std::string line = FusionLine(g.maker.start_separation, g.maker.view_width);
+  SetFrameMarks(g.writer, line);
   g.sink.FusionMarks(line);
   CheckWrite(g, BufferedWrite(output, line));
   CheckWrite(g, BufferedWrite(output, "\r\n", 2));
@@ -96,6 +104,11 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
       return false;
     }
     const MadeRow& row = chunk.rows[r];
+    if (row.frame_start) {
+      sink.FrameStart();
+      ++g.frames;
+      g.frame_rows = 0;
+    }
     if (row.event == kRowAfterReadError) {
       g.read_failed = true;
       sink.Failure(kLineReadFailed, g.input_path, chunk.read_error != 0 ? chunk.read_error : EIO, "");
@@ -110,6 +123,21 @@ bool ShowRows(Generation& g, const RowChunk& chunk) {
     sink.Cells(row.characters, row.colours, view_width);
     sink.RowEnd();
     ++g.rows;
+    g.tallest = std::max(g.tallest, ++g.frame_rows);
+  }
+  // A write after the last row: the blanking below a short last frame.
+  if (chunk.write_failed && chunk.failure.row == chunk.count) {
+    WriteFailed(g, chunk.failure.error);
+    return false;
+  }
+  if (chunk.ended && chunk.refused_frame > 0) {
+    g.read_failed = true;
+    const std::string frame = "frame " + std::to_string(chunk.refused_frame);
+    const std::string reason = chunk.refused_rows == 0
+                                   ? frame + " has no rows"
+                                   : frame + " has " + std::to_string(chunk.refused_rows) +
+                                         " rows; a frame has at most " + std::to_string(kMaxFrameRows);
+    sink.Failure(kLineReadFailed, g.input_path, EINVAL, reason);
   }
   if (chunk.ended && chunk.end_test_failed) {
     g.read_failed = true;
@@ -284,6 +312,7 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   m.random = settings.random;
   m.custom = settings.custom;
   m.cross_eyed = settings.cross_eyed;
+  m.steady = settings.steady;
   m.view_width = writer->view_width;
   StartRowMaker(m);
   Generation g{settings, sink, m, *writer, input_path, output_path};
@@ -319,8 +348,8 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   // Only a complete picture is kept, its trailer after it; a file of that
   // name otherwise keeps what it held.
   if (!g.stopped && !g.write_failed && !g.read_failed && settings.trailer) {
-    const int lines = 1 + (settings.fusion_marks ? 1 : 0) + g.rows;
-    const std::string trailer = settings.trailer(BufferedWritten(writer->output.stream), lines);
+    const int lines = 1 + (settings.fusion_marks ? 1 : 0) + (g.frames > 1 ? g.tallest : g.rows);
+    const std::string trailer = settings.trailer(BufferedWritten(writer->output.stream), lines, g.frames);
     CheckWrite(g, BufferedWrite(writer->output.stream, trailer));
   }
   if (g.stopped || g.write_failed || g.read_failed) {

@@ -34,13 +34,17 @@ struct PictureSettings {
   // S0 + depth, at most the view width less one.
   bool cross_eyed = false;
   RandomSource* random = nullptr;
+  // A frame map's frames all drawn from the same strip: the random source
+  // starts every frame where it stood at the picture's start.
+  bool steady = false;
   bool one_thread = false;  // make, write and hand on the rows on the caller's thread
   // What follows a complete picture in its file (a SAUCE record, say),
-  // made from the picture's size in bytes and its lines on the screen: the
-  // blank line the header leaves, the focusing marks and the rows. It goes
+  // made from the picture's size in bytes, its lines on the screen (the
+  // blank line the header leaves, the focusing marks and the rows; of a
+  // map of several frames, the tallest frame's rows) and its frames. It goes
   // into the file before the file takes its name, so a file of that name
   // holds the picture with it or not at all.
-  std::function<std::string(uint64_t picture_bytes, int lines)> trailer;
+  std::function<std::string(uint64_t picture_bytes, int lines, int frames)> trailer;
   // A look at the map before its first line is read, once the map and the
   // file are open: it may read the map's first bytes and put a text map in
   // its place (ByteSourceUseText), made for the rows' view width and
@@ -56,7 +60,8 @@ enum PictureFailure {
   kInputOpenFailed,
   kOutputOpenFailed,
   kEndTestFailed,   // the map could not be read any further: it ends there
-  kLineReadFailed,  // a line could not be read whole: its row still comes
+  kLineReadFailed,  // a line could not be read whole: its row still comes;
+                    // or the map's frames are refused (the reason says why)
   kWriteFailed,     // the first write that failed: the picture stops there
 };
 
@@ -72,6 +77,10 @@ class PictureSink {
   virtual void Cells(const uint8_t* characters, const uint8_t* colours, int count) = 0;
   // The row is complete.
   virtual void RowEnd() = 0;
+  // A frame after the first starts (a frame map, support/frame_map.h): the
+  // drawing goes back to the top of the screen, where the header line and
+  // the frame's rows are drawn again over the frame before.
+  virtual void FrameStart() = 0;
   // `reason` says what went wrong where an error number cannot (a picture
   // given as the map that is truncated, say); empty otherwise.
   virtual void Failure(PictureFailure failure, const std::string& path, int error, const std::string& reason) = 0;
@@ -87,7 +96,10 @@ class PictureSink {
 std::string FusionLine(int separation, int view_width);
 
 // Makes one picture from the depth map at `input_path` into `output_path`
-// ("-" or an empty name means the standard input or output). The output is
+// ("-" or an empty name means the standard input or output). A frame map
+// makes an ANSImation: after the first frame, every frame starts with the
+// cursor home and the header line again, and blanks the rows a taller
+// frame before it left below it. The output is
 // complete and closed when this returns: written means it is in place.
 // Failed and stopped pictures leave no partial file behind a regular name.
 GenerateResult GeneratePicture(const PictureSettings& settings, const std::string& input_path,

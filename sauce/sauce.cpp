@@ -96,7 +96,7 @@ std::string SauceAppendix(const SauceFields& f) {
   record.replace(kDateOffset, kDateSize, date);
   for (int i = 0; i < 4; ++i) record[kFileSizeOffset + i] = static_cast<char>((f.file_size >> (8 * i)) & 0xFF);
   record[kDataTypeOffset] = static_cast<char>(kSauceDataTypeCharacter);
-  record[kFileTypeOffset] = static_cast<char>(kSauceFileTypeAnsi);
+  record[kFileTypeOffset] = static_cast<char>(f.file_type);
   PutWord(record, kTinfoOffset, f.columns);
   PutWord(record, kTinfoOffset + 2, f.lines);
   const char kFont[] = "IBM VGA";

@@ -15,6 +15,7 @@ constexpr size_t kSauceRecordSize = 128;
 constexpr size_t kSauceLongestTail = kSauceRecordSize + 5 + 64 * 255 + 1;
 constexpr uint8_t kSauceDataTypeCharacter = 1;
 constexpr uint8_t kSauceFileTypeAnsi = 1;
+constexpr uint8_t kSauceFileTypeAnsimation = 2;  // frames drawn one over another
 
 struct SauceRecord {
   std::string title;   // at most 35 bytes, code page 437, trailing blanks removed
@@ -49,9 +50,10 @@ struct SauceFields {
   std::string date;    // CCYYMMDD
   uint32_t file_size;  // the picture's bytes before the character 26
   uint16_t columns;
-  uint16_t lines;
+  uint16_t lines;  // of an ANSiMation: the lines of one frame
+  uint8_t file_type = kSauceFileTypeAnsi;
 };
 
 // Character 26 and the 128-byte record for a character picture of type
-// ANSi in the IBM VGA font.
+// ANSi (or ANSiMation, as `file_type` says) in the IBM VGA font.
 std::string SauceAppendix(const SauceFields& fields);

@@ -143,6 +143,7 @@ struct StoppingSink final : PictureSink {
   void FusionMarks(const std::string&) override {}
   void Cells(const uint8_t*, const uint8_t*, int) override {}
   void RowEnd() override { ++rows; }
+  void FrameStart() override {}
   void Failure(PictureFailure failure, const std::string&, int error, const std::string&) override {
     failures.push_back({failure, error});
   }

@@ -232,7 +232,7 @@ TEST(ShowUsage, TheHelpListsEveryOptionOfTheReadmeWithItsLimits) {
   const std::map<std::string, std::set<std::string>> readme = ReadmeOptions();
   // The table as the README has it today, so that a README the parsing
   // misreads fails here rather than passing with nothing to check.
-  ASSERT_EQ(readme.size(), 11u);
+  ASSERT_EQ(readme.size(), 12u);
   EXPECT_EQ(readme.at("-w"), (std::set<std::string>{"30", "80"}));
   EXPECT_EQ(readme.at("--seed"), (std::set<std::string>{"0", "4294967295"}));
 

@@ -378,6 +378,22 @@ void PlayAtBaud(Player& p, const uint8_t* data, size_t size, long baud, bool ani
   }
 }
 
+// A terminal that hung up takes the program's process group along: once
+// the session's controlling process (the shell of the closed window) ends,
+// the kernel sends the group that was in front a SIGHUP and a SIGCONT. Under
+// nohup the SIGHUP is ignored and the program ends by itself, but the
+// SIGCONT may come at any moment of that end, and a SIGCONT cancels every
+// stop the program's process has pending, including one that a debugger or
+// the sanitizer's leak check at exit has just asked for and waits on
+// forever. So a program that shares its group with the shell (a script,
+// `sh -c`) leaves it for a group of its own before it ends; a group leader
+// (a job of an interactive shell) cannot leave its group.
+void LeaveHungUpGroup(const Player& p) {
+  pollfd hangup = {p.fd, 0, 0};
+  if (::poll(&hangup, 1, 0) != 1 || !(hangup.revents & POLLHUP)) return;
+  if (::getpgrp() != ::getpid()) ::setpgid(0, 0);
+}
+
 }  // namespace
 
 int Play(const uint8_t* data, size_t size, int width, const PlayOptions& options, std::string* error) {
@@ -421,6 +437,7 @@ int Play(const uint8_t* data, size_t size, int width, const PlayOptions& options
   } else {
     PlayStill(p, data, size);
   }
+  if (p.ending == Ending::kLost) LeaveHungUpGroup(p);
   GiveBack(p);
   ::close(p.signals);
   ::close(p.fd);

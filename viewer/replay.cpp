@@ -76,6 +76,21 @@ void EndFrame(Replay& r, const RowSink& sink) {
   r.frame_ended = true;
 }
 
+// ESC[J: blanks from the cursor to the end of the screen, in the current
+// colours; the cursor stays.
+void EraseBelow(Replay& r) {
+  Screen& s = r.screen;
+  const int row = s.row;
+  const int column = s.column;
+  ScreenClearToLineEnd(s);
+  s.column = 1;
+  for (s.row = row + 1; s.row <= kScreenRows; ++s.row) ScreenClearToLineEnd(s);
+  s.row = row;
+  s.column = column;
+  const int kept = column > 1 ? row : row - 1;
+  if (r.lowest > kept) r.lowest = kept;
+}
+
 void ExecuteControlSequence(Replay& r, uint8_t final, const RowSink& sink) {
   Screen& s = r.screen;
   int first = r.parameters[0];
@@ -96,6 +111,8 @@ void ExecuteControlSequence(Replay& r, uint8_t final, const RowSink& sink) {
         EndFrame(r, sink);
         ScreenClear(s);
         r.lowest = 0;
+      } else if (first == 0) {
+        EraseBelow(r);
       }
       break;
     case 'm': SelectGraphicRendition(r); break;

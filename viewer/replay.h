@@ -1,7 +1,8 @@
 // The replay of an ANSI picture on the 80x25 console model, as a PC console
 // shows it: code page 437 glyphs, the wrap right after the last column,
 // ESC[A, ESC[nC, ESC[row;columnH (and f, 1-based, clamped to the screen),
-// ESC[2J, ESC[m (0, 1, 5, 30-37, 40-47), CR and LF; any other escape
+// ESC[2J, ESC[J (blank from the cursor down), ESC[m (0, 1, 5, 30-37,
+// 40-47), CR and LF; any other escape
 // sequence is read and dropped, and character 26 ends the picture. The
 // bytes may come in pieces of any size. Rows that scroll off the top of the
 // screen are handed on at once, so a picture of any height is replayed in

@@ -64,6 +64,39 @@ std::string JpegHeader(unsigned char marker, int precision) {
   return jpeg;
 }
 
+// GIFs: a screen descriptor declaring a canvas, the frames of
+// `frames` images of 1 x 1 pixels on it, or one image of the whole canvas.
+std::string GifScreen(int width, int height) {
+  std::string gif = "GIF89a";
+  gif += static_cast<char>(width & 0xFF);
+  gif += static_cast<char>(width >> 8);
+  gif += static_cast<char>(height & 0xFF);
+  gif += static_cast<char>(height >> 8);
+  gif += std::string("\x80\x00\x00", 3) + std::string("\x00\x00\x00\xFF\xFF\xFF", 6);  // black, white
+  return gif;
+}
+std::string GifOfDots(int width, int height, int frames) {
+  std::string gif = GifScreen(width, height);
+  // A 1 x 1 image at (0, 0): code size 2, clear, index 1, end.
+  const std::string dot("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4C\x01\x00", 15);
+  for (int i = 0; i < frames; ++i) gif += dot;
+  return gif + ";";
+}
+std::string SmallGif() {
+  const std::vector<unsigned char> palette = {0, 0, 0, 255, 255, 255};
+  GifImage image;
+  image.width = 64;
+  image.height = 48;
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) image.pixels.push_back(static_cast<unsigned char>(((x ^ y) >> 2) & 1));
+  }
+  return EncodeGif(64, 48, palette, {image, image});
+}
+// The GIF with its image data from `at` on replaced by `bytes`.
+std::string Damaged(std::string gif, size_t at, const std::string& bytes) {
+  return gif.replace(at, bytes.size(), bytes);
+}
+
 struct Case {
   std::string name;
   std::string program;  // ZEMTA_MAP_BINARY or ZEMTA_BINARY
@@ -92,6 +125,18 @@ std::string Fixture(const std::string& name) {
   if (name == "twelve.jpg") WriteBytes(path, JpegHeader(0xC1, 12));
   if (name == "lossless.jpg") WriteBytes(path, JpegHeader(0xC3, 8));
   if (name == "small.jpg") WriteBytes(path, SmallJpeg(true));
+  if (name == "huge.gif") WriteBytes(path, GifOfDots(65535, 65535, 1));
+  if (name == "frames.gif") WriteBytes(path, GifOfDots(1, 1, 10001));
+  // A small canvas and an image declared 65535 x 65535 on it.
+  if (name == "work.gif") {
+    WriteBytes(path,
+               GifScreen(64, 64) + std::string("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x02\x02\x4C\x01\x00;", 16));
+  }
+  if (name == "truncated.gif") WriteBytes(path, SmallGif().substr(0, 400));
+  // Past the image descriptor (at 13 + 6 + 8 + 10) and its code size: codes
+  // 511, never defined, in the 9 bits the first codes take.
+  if (name == "lzw.gif") WriteBytes(path, Damaged(SmallGif(), 13 + 6 + 8 + 10 + 2, std::string(40, '\xFF')));
+  if (name == "dots.gif") WriteBytes(path, GifOfDots(1, 1, 10000));
   if (name == "photo420.jpg") WriteBytes(path, EncodeJpegRows(6000, 4000, photo, Sample));
   photo.full_chroma = true;
   if (name == "photo444.jpg") WriteBytes(path, EncodeJpegRows(6000, 4000, photo, Sample));
@@ -150,6 +195,19 @@ TEST(Bounds, HostileFontsWordsAndPicturesAreRefusedWithTheirReason) {
       {"the same, in zemta", ZEMTA_BINARY, {Fixture("coefficients.jpg"), Path("coefficients.3d")}, "too large"},
       {"a 12-bit JPEG", map, {Fixture("twelve.jpg")}, "not supported (12-bit JPEG)"},
       {"a lossless JPEG", map, {Fixture("lossless.jpg")}, "not supported (lossless JPEG)"},
+      {"a GIF declaring 65535 x 65535", map, {Fixture("huge.gif")}, "too large: 65535 x 65535 pixels"},
+      {"a GIF of 10001 frames", map, {Fixture("frames.gif")}, "too much work: more than 10000 frames"},
+      {"10000 frames and a picture after them",
+       map,
+       {Fixture("dots.gif"), Fixture("small.jpg")},
+       "too much work: more than 10000 frames"},
+      {"a GIF image of 65535 x 65535 on a small canvas",
+       map,
+       {Fixture("work.gif")},
+       "too much work: the frames decode and compose more than 1073741824 pixels in all"},
+      {"a GIF cut short", map, {Fixture("truncated.gif")}, "truncated"},
+      {"a GIF with codes never defined", map, {Fixture("lzw.gif")}, "corrupt GIF"},
+      {"a GIF of codes, in zemta", ZEMTA_BINARY, {Fixture("lzw.gif"), Path("lzw.3d")}, "corrupt GIF"},
   };
   for (const Case& c : cases) ExpectWithinBounds(c);
 }
@@ -165,6 +223,7 @@ TEST(Bounds, LargeButOrdinaryInputIsMadeWithinTheBounds) {
       {"WWWW in 255 columns and 10000 rows", map, {"--text", "WWWW", "--columns", "255", "--rows", "10000"}, ""},
       {"letters 256 rows tall", map, {"--text", "HI", "--font", Fixture("tall256.flf")}, ""},
       {"a FIGlet drawing at its limit", map, {"--text", Repeat("A", 262), "--font", Fixture("large.flf")}, ""},
+      {"a GIF of 10000 frames", map, {Fixture("dots.gif")}, ""},
   };
   for (const Case& c : cases) ExpectWithinBounds(c);
   // What they make: the photo's map of 66 columns and round(66 * 4000 /

@@ -1,6 +1,7 @@
 // Test picture encoders.
 #include "image_fixtures.h"
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -346,4 +347,62 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+int AppendGifBytes(GifFileType* gif, const GifByteType* data, int size) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+  return size;
+}
+
+// A colour map of the triples, padded to a power of two as GIF needs.
+ColorMapObject* MakeColourMap(const std::vector<unsigned char>& palette) {
+  int colours = static_cast<int>(palette.size() / 3), size = 2;
+  while (size < colours) size *= 2;
+  std::vector<GifColorType> entries(static_cast<size_t>(size), GifColorType{0, 0, 0});
+  for (int i = 0; i < colours; ++i) entries[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  return GifMakeMapObject(size, entries.data());
+}
+
+}  // namespace
+
+std::string EncodeGif(int width, int height, const std::vector<unsigned char>& palette,
+                      const std::vector<GifImage>& images) {
+  std::string out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, AppendGifBytes, &error);
+  if (gif == nullptr) throw std::runtime_error("EGifOpen failed");
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* global = palette.empty() ? nullptr : MakeColourMap(palette);
+  bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, global) == GIF_OK;
+  GifFreeMapObject(global);
+  for (const GifImage& image : images) {
+    GraphicsControlBlock control{image.disposal, false, 10, image.transparent};
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK;
+    // giflib drops its copy of the image before's local map, unfreed, when
+    // this one has none.
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+    ColorMapObject* local = image.palette.empty() ? nullptr : MakeColourMap(image.palette);
+    ok = ok &&
+         EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, image.interlaced, local) == GIF_OK;
+    GifFreeMapObject(local);
+    // Interlaced rows go in their passes' order: giflib writes them as given.
+    std::vector<int> order;
+    const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < (image.interlaced ? 4 : 1); ++pass) {
+      for (int y = image.interlaced ? starts[pass] : 0; y < image.height; y += image.interlaced ? steps[pass] : 1) {
+        order.push_back(y);
+      }
+    }
+    for (int y : order) {
+      auto* row = const_cast<GifPixelType*>(image.pixels.data() + static_cast<size_t>(y) * image.width);
+      ok = ok && EGifPutLine(gif, row, image.width) == GIF_OK;
+    }
+  }
+  if (EGifCloseFile(gif, &error) != GIF_OK || !ok) throw std::runtime_error("the GIF could not be made");
+  return out;
 }

@@ -68,6 +68,22 @@ std::string EncodePam(const TestImage& image, int maxval, const std::string& tup
 // kind 1..6 is P1..P6; maxval is ignored for P1 and P4.
 std::string EncodeNetpbm(const TestImage& image, int kind, int maxval);
 
+// One image of a GIF: its rectangle on the canvas, its colour indices row
+// by row, and what its graphic control extension says.
+struct GifImage {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<unsigned char> pixels;   // width x height indices
+  int disposal = 0;                    // 0 unspecified, 1 keep, 2 background, 3 previous
+  int transparent = -1;                // the transparent index, or -1
+  std::vector<unsigned char> palette;  // a local colour map (RGB triples); empty: the global one
+  bool interlaced = false;             // the rows stored in the four passes
+};
+// A GIF89a through giflib's encoder: a canvas of width x height with the
+// global colour map `palette` (RGB triples, 2..256 colours; empty: none),
+// then the images in order.
+std::string EncodeGif(int width, int height, const std::vector<unsigned char>& palette,
+                      const std::vector<GifImage>& images);
+
 // Writes bytes to a file; returns false on failure.
 bool WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);

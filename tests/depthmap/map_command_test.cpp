@@ -73,10 +73,10 @@ TEST(MapCommandLine, PictureOptionsAreReadAsZemtaReadsThem) {
     MapCommand command = Parse(c.arguments);
     EXPECT_EQ(MapColumns(command.sizing), c.columns) << c.arguments.back();
     EXPECT_EQ(MapLevels(command.sizing), c.levels) << c.arguments.back();
-    EXPECT_EQ(command.image, "in.png");
+    EXPECT_EQ(command.images, std::vector<std::string>{"in.png"});
   }
   // After "--" everything is a name.
-  EXPECT_EQ(Parse({"-w40", "--", "-w60.png"}).image, "-w60.png");
+  EXPECT_EQ(Parse({"-w40", "--", "-w60.png"}).images, std::vector<std::string>{"-w60.png"});
   EXPECT_EQ(MapColumns(Parse({"-w40", "--", "-w60.png"}).sizing), 27);
   MapCommand text = Parse({"--text", "HI there", "--font", "standard.flf", "-o", "OUT.RAW", "--rows", "9", "--invert"});
   EXPECT_TRUE(text.have_text);
@@ -219,7 +219,6 @@ TEST(MapProgram, BadWordsFontsAndOptionsAreRefused) {
       {{png, "--levels", "1"}, "--levels 1", "out of range"},
       {{png, "--levels", "11"}, "--levels 11", "out of range"},
       {{png, "--levels="}, "--levels", "not a number"},
-      {{png, png}, png, "second"},
       {{png, "--text", "HI"}, "--text", "not both"},
       {{"-w40"}, "picture", "no picture"},
       {{png, "-cAB\x1b[2JC"}, "-c AB\\x1b[2JC", "control character \\x1b"},

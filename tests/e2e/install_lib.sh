@@ -183,7 +183,7 @@ zemta map.raw o|
 zemta in out -p1|-p1 -p10 -p11 -p12 -p13 -p14
 zemta in out -t|-t1 -t10 -t11 -t12 -t2 -t3 -t4 -t5 -t6 -t7 -t8 -t9
 zemta in out -f|-fno -fyes
-zemta in out --|--author --cross-eyed --group --seed --title
+zemta in out --|--author --cross-eyed --group --seed --steady --title
 zemta in out --seed |
 zemta in out -w|-w
 zemta in out -w7|

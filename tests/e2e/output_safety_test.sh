@@ -266,9 +266,11 @@ else
     done
     [ -n "$start" ] || { fail "$program: does not start under any limit up to 1000000 KiB"; continue; }
     start=$((start - 1000))
-    # Fine steps: what a program sets aside at its start may be a few MiB.
+    # Fine steps: what a program sets aside at its start may be a few MiB;
+    # finer ones first, as the stretch between loading the program and
+    # reading its input may be a fifth of one.
     said=0
-    for ((limit = start; limit < start + 24000; limit += 250)); do
+    for ((limit = start; limit < start + 24000; limit += limit < start + 2000 ? 100 : 250)); do
       old="$work/out/memory-$program"
       printf 'an older file' >"$old"
       command_of "$program" "$input" "$old" --png  # zemta-view keeps every row for a PNG

@@ -16,10 +16,13 @@ class ScriptedRandom : public RandomSource {
     if (position_ >= values_.size()) return 0;
     return values_[position_++] % n;
   }
+  void Mark() override { mark_ = position_; }
+  void Rewind() override { position_ = mark_; }
   int draws() const { return draws_; }
 
  private:
   std::vector<int> values_;
   size_t position_ = 0;
+  size_t mark_ = 0;
   int draws_ = 0;
 };

@@ -69,8 +69,10 @@ for ((i = 0; i < 80; i++)); do
   sleep 0.05
 done
 [ "$(grep -o '|FRAME' <<<"$seen" | wc -l)" -ge 2 ] || fail "fewer than two frames were seen: $seen"
-# Each frame whole: its second row is its own.
-e2e_poll 10 e2e_row_is 1 "FRAME TWO" && { e2e_row_is 2 "second" || fail "frame two's second row: '$(e2e_row 2)'"; }
+# Each frame whole: its second row is its own (both rows from one capture,
+# the next frame may come between two).
+frame_two() { screen=$(e2e_screen) && [ "$(sed -n 1p <<<"$screen")" = "FRAME TWO" ]; }
+e2e_poll 10 frame_two && { [ "$(sed -n 2p <<<"$screen")" = second ] || fail "frame two's second row: '$(sed -n 2p <<<"$screen")'"; }
 e2e_keys q
 check_given_back 0
 
@@ -160,18 +162,28 @@ e2e_keys q
 check_given_back 0
 
 # --- a closed pane ends the program; under nohup, which keeps SIGHUP from
-# it, the lost terminal does (a shell keeps the pane open around it)
-for how in plain nohup; do
+# it, the lost terminal does (a shell keeps the pane open around it). As the
+# pane's shell ends, the kernel sends the shell's process group a SIGCONT,
+# whenever that comes while the program ends: a burst of them stands for
+# it, as long as the program runs (a SIGCONT that cancels the stop of the
+# sanitizer build's leak check at exit leaves it running for ever). Under
+# nohup the close is tried four times, the moment of the end varying.
+gone() { ! kill -0 "$pid" 2>/dev/null || [ "$(cut -d' ' -f3 /proc/"$pid"/stat 2>/dev/null)" = Z ]; }
+for how in plain nohup-1 nohup-2 nohup-3 nohup-4; do
   e2e_session=closed-$how
   prefix=""
-  [ "$how" = nohup ] && prefix="nohup"
+  [ "$how" != plain ] && prefix="nohup"
   e2e_tmux new-session -d -x 80 -y 25 -s "$e2e_session" -c "$work" "$prefix '$view' --play anim.ans; sleep 600"
   e2e_poll 10 alternate 1 || fail "$e2e_session: the play did not start"
   pid=$(e2e_descendant zemta-view)
-  [ -n "$pid" ] || fail "$e2e_session: no zemta-view in the pane"
+  [ -n "$pid" ] || { fail "$e2e_session: no zemta-view in the pane"; continue; }
+  group=$(ps -o pgid= -p "$pid" | tr -d ' ')
   e2e_tmux kill-pane -t "$e2e_session"
-  gone() { ! kill -0 "$pid" 2>/dev/null || [ "$(cut -d' ' -f3 /proc/"$pid"/stat 2>/dev/null)" = Z ]; }
-  [ -z "$pid" ] || e2e_poll 10 gone || { fail "$e2e_session: zemta-view still runs after its pane was closed"; kill -KILL "$pid"; }
+  for ((i = 0; i < 50; i++)); do
+    gone && break
+    for ((j = 0; j < 200; j++)); do kill -CONT -- -"$group" 2>/dev/null || break 2; done
+  done
+  e2e_poll 10 gone || { fail "$e2e_session: zemta-view still runs after its pane was closed"; kill -KILL "$pid"; }
 done
 
 # --- without a terminal
