@@ -5,13 +5,14 @@
 //
 //   zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]
 //              [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]
-//   zemta-view --play FILE [--fps N | --baud N]
+//   zemta-view --play FILE [--fps N | --baud N] [--reveal [--cross-eyed]]
 //   zemta-view -h|--help, zemta-view --version
 //
 // Without an output the picture goes to the standard output as UTF-8 text.
 // With --reveal the outputs show the depth the stereogram hides instead,
 // frame by frame for an ANSImation.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +53,7 @@ namespace {
 const char kUsage[] =
     "usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]\n"
     "                  [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]\n"
-    "       zemta-view --play FILE [--fps N | --baud N]\n";
+    "       zemta-view --play FILE [--fps N | --baud N] [--reveal [--cross-eyed]]\n";
 
 const char kHelp[] =
     "Shows an ANSI picture (a zemta .3D file, or any ANSI art in code page 437 for\n"
@@ -76,7 +77,8 @@ const char kHelp[] =
     "                   where the surface rises); wall-eyed otherwise\n"
     "                   An ANSImation's reveal is of each frame: a map's frames\n"
     "                   between form feed lines, the text's after ESC[H, the GIF's\n"
-    "                   and the page's shaded; the PNG shows the first\n"
+    "                   and the page's shaded; the PNG shows the first; --play\n"
+    "                   plays the shaded frames\n"
     "  -h, --help       this help;  --version  the version\n"
     "Options may come before or after FILE; a value is joined to its option\n"
     "(--png=OUT.png) or is the next argument; -- ends the options. An output is\n"
@@ -220,8 +222,8 @@ int ParseArguments(int argc, char** argv, Arguments* a, std::string* error) {
     *error = "--play shows FILE in the terminal and writes no output";
     return 1;
   }
-  if (a->play && a->show != Show::kPicture) {
-    *error = "--play shows the picture itself, not a reveal";
+  if (a->play && a->show == Show::kDepthMap) {
+    *error = "--play shows pictures, not the map of digits --reveal=map writes";
     return 1;
   }
   if (a->baud != 0 && !a->play) {
@@ -340,6 +342,42 @@ bool ReadWhole(ViewInput& input, std::vector<uint8_t>* bytes, std::string* error
   }
 }
 
+// Plays the shaded frames a reveal wrote to the memory file `fd`, as the
+// terminal would have been shown them.
+int PlayShaded(int fd, BufferedWriter& stream, const Arguments& args) {
+  std::string error;
+  std::vector<uint8_t> bytes;
+  if (BufferedFlush(stream) != 0) {
+    error = std::strerror(stream.error);
+  } else if (off_t size = ::lseek(fd, 0, SEEK_END); size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    error = std::strerror(errno);
+  } else if (static_cast<uint64_t>(size) > kPlayMaxBytes) {
+    error = "more than " + std::to_string(kPlayMaxBytes >> 20) + " MiB, too large to play";
+  } else {
+    bytes.resize(static_cast<size_t>(size));
+    for (size_t at = 0; at < bytes.size() && error.empty();) {
+      ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
+      if (n > 0) {
+        at += static_cast<size_t>(n);
+      } else if (n == 0 || errno != EINTR) {
+        error = n == 0 ? "cut short" : std::strerror(errno);
+      }
+    }
+  }
+  ::close(fd);
+  if (!error.empty()) {
+    Fail(args.input + ": the reveal to play: " + error);
+    return 1;
+  }
+  // The shaded text is UTF-8, as a terminal shows it; the player takes a
+  // picture's code page 437 bytes. Its blocks and blanks have codes there.
+  const std::string picture = Cp437FromUtf8(std::string(bytes.begin(), bytes.end()));
+  int status = Play(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), 0,
+                    PlayOptions{args.fps, args.baud}, &error);
+  if (!error.empty()) Fail(error);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -424,7 +462,9 @@ int main(int argc, char** argv) {
     abandon();
     return 1;
   }
-  if (args.play) {
+  // A reveal is played from its shaded text, made first in memory.
+  const bool play_reveal = args.play && args.show == Show::kShadedDepth;
+  if (args.play && !play_reveal) {
     std::vector<uint8_t> bytes;
     bool read = ReadWhole(picture, &bytes, &error);
     ViewInputClose(picture);
@@ -441,6 +481,17 @@ int main(int argc, char** argv) {
   if (to_stdout) {
     BufferedOpen(stdout_stream, STDOUT_FILENO, kOutputBuffer);
     outputs.text = &stdout_stream;
+  }
+  BufferedWriter shaded_stream;
+  int shaded = -1;
+  if (play_reveal) {
+    shaded = ::memfd_create("zemta-view-reveal", MFD_CLOEXEC);
+    if (shaded < 0) {
+      Fail(std::string("the reveal to play: ") + std::strerror(errno));
+      return 1;
+    }
+    BufferedOpen(shaded_stream, shaded, kOutputBuffer);
+    outputs.text = &shaded_stream;
   }
   if (!args.text.empty()) outputs.text = &text_file.stream;
   if (!args.html.empty()) {
@@ -504,6 +555,7 @@ int main(int argc, char** argv) {
     RevealShadeRows(revealed.first, revealed.columns, RowSink{PageTakeRow, &outputs.page});
   }
   PageFinish(outputs.page, replay.widest);
+  if (play_reveal) return PlayShaded(shaded, shaded_stream, args);
 
   int status = 0;
   if (to_stdout && BufferedFlush(stdout_stream) != 0) {

@@ -3,7 +3,7 @@
 # zemta-map --text HELLO --scroll makes a frame map, zemta an ANSImation of
 # it, and zemta-view reads each frame's depth back (the word where the map
 # has it, a little further left every frame), plays it in a terminal (frame
-# after frame, the terminal given back on a key) and makes a GIF that a
+# after frame, the terminal given back on a key; its reveal too) and makes a GIF that a
 # browser decodes into as many frames, each shown a tenth of a second, for
 # ever.
 source "$(dirname "$0")/lib.sh"
@@ -110,6 +110,20 @@ for ((i = 0; i < 100 && ${#screens[@]} < 4; i++)); do
   sleep 0.05
 done
 [ "${#screens[@]}" -ge 3 ] || fail "the terminal showed ${#screens[@]} different screens while playing"
+e2e_keys q
+e2e_check_restored 0
+
+# --- the reveal played: shaded blocks alone, the word's shade moving
+e2e_start play-reveal "$view" --play --reveal h.3d --fps 10
+e2e_poll 10 alternate || fail "the reveal's play did not take the alternate screen"
+screens=()
+for ((i = 0; i < 100 && ${#screens[@]} < 4; i++)); do
+  screens[$(e2e_screen_sgr | md5sum | cut -c1-32)]=1
+  sleep 0.05
+done
+[ "${#screens[@]}" -ge 3 ] || fail "the reveal's play showed ${#screens[@]} different screens"
+others=$(e2e_screen | tr -d '\n █')
+[ -z "$others" ] || fail "the reveal's play shows more than shaded blocks: '$others'"
 e2e_keys q
 e2e_check_restored 0
 

@@ -19,7 +19,7 @@ version=$(sed -n 's/^project(zemta VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMak
 # it, its lines joined by "|", on the standard error.
 usage_line="usage: zemta-view FILE [--png OUT.png] [--html OUT.html] [--text OUT.txt]"
 usage="$usage_line|                  [--gif OUT.gif] [--fps N] [--full] [--reveal[=shade|map]] [--cross-eyed]"
-usage="$usage|       zemta-view --play FILE [--fps N | --baud N]"
+usage="$usage|       zemta-view --play FILE [--fps N | --baud N] [--reveal [--cross-eyed]]"
 printf '\033[40m\033[2J\033[1m\r\n\033[33mhi\r\n' >"$work/ok.3D"
 cd "$work" || exit 1
 
@@ -102,7 +102,7 @@ check 1 "" "zemta-view: --play shows FILE in the terminal and writes no output|$
 check 1 "" "zemta-view: --fps and --baud cannot go together: at a modem's speed the file sets the pace|$usage" \
   no --play ok.3D --fps 5 --baud 2400
 
-check 1 "" "zemta-view: --play shows the picture itself, not a reveal|$usage" no --play stereo.3D --reveal
+check 1 "" "zemta-view: --play shows pictures, not the map of digits --reveal=map writes|$usage" no --play stereo.3D --reveal=map
 
 # The help names every option; written to a full disk it fails.
 "$view" --help >help.txt
