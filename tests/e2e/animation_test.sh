@@ -97,6 +97,8 @@ done
 cmp -s pictures.raw gif.raw || fail "the GIF's frame map is not that of its frames as pictures"
 "$zemta" pictures.raw blocks.3d </dev/null >out 2>err || fail "zemta failed on the blocks: $(cat err)"
 check_reveal pictures.raw blocks.3d 1 "blocks"
+"$zemta" pictures.raw crossed.3d --cross-eyed </dev/null >out 2>err || fail "zemta --cross-eyed failed: $(cat err)"
+check_reveal pictures.raw crossed.3d 1 "blocks for crossed eyes" --cross-eyed
 "$zemta" pictures.raw steady.3d --steady -t5 </dev/null >out 2>err || fail "zemta --steady -t5 failed: $(cat err)"
 check_reveal pictures.raw steady.3d 1 "steady blocks of set 5"
 
