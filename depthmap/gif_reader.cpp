@@ -74,6 +74,7 @@ struct GifRead {
   std::string error;
   bool rows_refused = false;
   uint64_t work = 0;
+  uint64_t work_limit = kMaxGifWork;
   Canvas canvas;
   FrameControl control;  // for the next image
   std::vector<GifPixelType> line;
@@ -185,8 +186,8 @@ bool ReadImage(GifRead& read) {
   const uint32_t frame_width = static_cast<uint32_t>(std::max(desc.Width, 0));
   const uint32_t frame_height = static_cast<uint32_t>(std::max(desc.Height, 0));
   read.work += uint64_t{frame_width} * frame_height + uint64_t{canvas.width} * canvas.height;
-  if (read.work > kMaxGifWork) {
-    return Fail(read, "too much work: the frames decode and compose more than " + std::to_string(kMaxGifWork) +
+  if (read.work > read.work_limit) {
+    return Fail(read, "too much work: the frames decode and compose more than " + std::to_string(read.work_limit) +
                           " pixels in all");
   }
   if (colours == nullptr) return Fail(read, "corrupt GIF: a frame without a colour map");
@@ -290,8 +291,9 @@ bool ReadRecords(GifRead& read) {
 }  // namespace
 
 bool ReadGif(ByteSource& source, const MapSizing& sizing, bool several, std::vector<DepthGrid>& frames,
-             std::string& error, bool& rows_refused) {
+             std::string& error, bool& rows_refused, uint64_t work_limit) {
   GifRead read;
+  read.work_limit = work_limit;
   read.job.source = &source;
   read.sizing = &sizing;
   read.several = several;

@@ -18,8 +18,10 @@
 
 // The work a GIF may ask for: the pixels its frames decode plus those of
 // the canvas turned into a map once per frame, over all its frames (a
-// 1000 x 1000 canvas for about 1000 frames).
-constexpr uint64_t kMaxGifWork = uint64_t{1} << 30;
+// 640 x 480 canvas for about 430 frames, 320 x 240 for about 1700). The
+// largest canvas a picture may have is then read for a frame or two, in
+// about a second at the most.
+constexpr uint64_t kMaxGifWork = uint64_t{1} << 28;
 
 // Reads the GIF in `source` and appends one map per frame to `frames`.
 // `several`: the maps are frames of a map with others besides this
@@ -29,5 +31,7 @@ constexpr uint64_t kMaxGifWork = uint64_t{1} << 30;
 // ("corrupt GIF", "truncated"), "too large" (the canvas past the pixel
 // limits of every picture), "too much work" (more than kMaxFrames frames,
 // or past kMaxGifWork), "out of memory".
+// `work_limit` stands in for kMaxGifWork where a caller must bound the work
+// tighter (a fuzzer's run, whose instrumented build is many times slower).
 bool ReadGif(ByteSource& source, const MapSizing& sizing, bool several, std::vector<DepthGrid>& frames,
-             std::string& error, bool& rows_refused);
+             std::string& error, bool& rows_refused, uint64_t work_limit = kMaxGifWork);

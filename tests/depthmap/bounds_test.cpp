@@ -204,7 +204,7 @@ TEST(Bounds, HostileFontsWordsAndPicturesAreRefusedWithTheirReason) {
       {"a GIF image of 65535 x 65535 on a small canvas",
        map,
        {Fixture("work.gif")},
-       "too much work: the frames decode and compose more than 1073741824 pixels in all"},
+       "too much work: the frames decode and compose more than 268435456 pixels in all"},
       {"a GIF cut short", map, {Fixture("truncated.gif")}, "truncated"},
       {"a GIF with codes never defined", map, {Fixture("lzw.gif")}, "corrupt GIF"},
       {"a GIF of codes, in zemta", ZEMTA_BINARY, {Fixture("lzw.gif"), Path("lzw.3d")}, "corrupt GIF"},

@@ -22,12 +22,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/program.h"
 #include "console/console.h"
 #include "depthmap/image_format.h"
 #include "fuzz_support.h"
 #include "generation/random.h"
+#include "support/frame_map.h"
 
 namespace {
 
@@ -53,9 +55,34 @@ void CheckControlBytes(const std::string& file, const bool (&allowed)[32]) {
   }
 }
 
+// Whether a map holds a line of a form feed alone, which ends a frame; its
+// lines end at CR, LF or CR LF, and character 26 ends the map.
+bool HoldsFrameBreak(const std::string& map) {
+  size_t start = 0;
+  for (size_t i = 0; i <= map.size(); ++i) {
+    const char c = i < map.size() ? map[i] : '\n';
+    if (c != '\r' && c != '\n' && c != 26) continue;
+    if (i - start == 1 && map[start] == kFrameBreak) return true;
+    if (c == 26) return false;
+    if (c == '\r' && i + 1 < map.size() && map[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  return false;
+}
+
 void CheckPicture(const std::string& file, const Settings& s) {
   if (file.compare(0, kHeader.size(), kHeader) != 0) Fail("the file does not start with the header");
-  if (file.size() < 2 || file.compare(file.size() - 2, 2, "\r\n") != 0) Fail("the file does not end with a line end");
+  // An ANSImation whose last frame is shorter than the one before ends by
+  // erasing the rows below it, at 80 columns once the cursor is back on the
+  // line the wrap added.
+  std::string_view body = file;
+  for (std::string_view erase : {std::string_view("\x1b[A\x1b[J"), std::string_view("\x1b[J")}) {
+    if (body.size() >= erase.size() && body.substr(body.size() - erase.size()) == erase) {
+      body.remove_suffix(erase.size());
+      break;
+    }
+  }
+  if (body.size() < 2 || body.substr(body.size() - 2) != "\r\n") Fail("the file does not end with a line end");
   size_t start = kHeader.size();
   if (s.fusion_marks) start = file.find("\r\n", start) + 2;
   // Each character of the picture follows its 5-byte colour escape, so a CR
@@ -120,7 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!in_range) continue;
     // A map whose bytes begin as a picture's is read as that picture, which
     // may well be a broken one.
-    if (result != kGenerateWritten && !picture) Fail("a picture in range was not written");
+    // A frame map may be refused (a frame with no rows, or too many): the
+    // frame fuzz target checks which.
+    if (result != kGenerateWritten && !picture && !HoldsFrameBreak(map)) Fail("a picture in range was not written");
     if (result == kGenerateWritten && output == "picture.3d") CheckPicture(ReadWhole(output), s);
     if (ReadWhole("map.raw") != map) Fail("the depth map changed");
   }

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<DepthGrid> frames;
   std::string error;
   bool rows_refused = false;
-  if (ReadGif(source, sizing, several, frames, error, rows_refused)) {
+  // The real limit's work takes many seconds in this build: a sixty-fourth
+  // of it runs the same checks.
+  if (ReadGif(source, sizing, several, frames, error, rows_refused, kMaxGifWork >> 6)) {
     if (frames.empty() || frames.size() > kMaxFrames) __builtin_trap();
     for (const DepthGrid& grid : frames) {
       if (grid.columns != 24 || grid.rows < 1 || grid.depth.size() != size_t{24} * grid.rows) __builtin_trap();
