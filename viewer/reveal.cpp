@@ -161,13 +161,17 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
   // plus or less S0 wherever the cell it repeats lies on the background
   // (whose cells repeat every S0 columns), and such a separation may
   // explain a longer run: a cross-eyed shape that rises just past the strip
-  // is the background's pattern moved along by its depth.
-  if (cross_eyed) {
+  // is the background's pattern moved along by its depth. Wall-eyed, the
+  // far plane just past a shape of depth d copies cells of the shape,
+  // which repeat every S0 - d columns, so it repeats at d as well as at S0
+  // over as long a run, and the smaller would win.
+  {
     std::fill(separations.begin(), separations.end(), 0);
     rows_with.fill(0);
     cells_with.fill(0);
-    RowSeparations(cells, rows, width, background, std::min(background + kDeepest, kRevealMaxSeparation), separations,
-                   rows_with, cells_with);
+    const int least = cross_eyed ? background : std::max(1, background - kDeepest);
+    const int most = cross_eyed ? std::min(background + kDeepest, kRevealMaxSeparation) : background;
+    RowSeparations(cells, rows, width, least, most, separations, rows_with, cells_with);
   }
 
   RevealedDepth& d = *out;

@@ -107,17 +107,25 @@ int OptionValue(const std::vector<std::string>& options, const std::string& name
   return otherwise;
 }
 
-// The map columns a picture of zemta carries: its view width less the
-// starting separation (12, or the message's length up to 20).
-int Carried(const std::vector<std::string>& options) {
+// The starting separation of zemta's picture: 12, or the message's length
+// up to 20.
+int StartSeparation(const std::vector<std::string>& options) {
   int separation = 12;
   for (const std::string& o : options)
     if (o.rfind("-c", 0) == 0) separation = std::min<int>(static_cast<int>(o.size()) - 2, 20);
-  return OptionValue(options, "-w", 79) - separation;
+  return separation;
+}
+
+// The map columns a picture of zemta carries: its view width less the
+// starting separation.
+int Carried(const std::vector<std::string>& options) {
+  return OptionValue(options, "-w", 79) - StartSeparation(options);
 }
 
 // Makes the picture of `map` with `options` (and a fixed seed), reveals it
-// and compares: the share, and the reveal's rows.
+// and compares: the share, and the reveal's rows. Wall-eyed, a depth of S0
+// or more has no separation within its row (zemta copies the cells of the
+// row above there), so no reader can tell it: those cells are not compared.
 DepthAgreement MakeAndReveal(const std::string& map, const std::vector<std::string>& options,
                              const std::string& picture, std::vector<std::string>* revealed = nullptr) {
   std::vector<std::string> all = options;
@@ -129,7 +137,7 @@ DepthAgreement MakeAndReveal(const std::string& map, const std::vector<std::stri
   const std::vector<std::string> want = MapRows(ReadBytes(map));
   EXPECT_EQ(rows.size(), want.size()) << "one map row per picture row, the marks and the blank line left out";
   if (revealed) *revealed = rows;
-  return CompareDepths(want, rows, Carried(options));
+  return CompareDepths(want, rows, Carried(options), 0, cross_eyed ? 10 : StartSeparation(options));
 }
 
 struct Setting {
@@ -208,6 +216,60 @@ TEST(Reveal, CrossEyedPlateausOfEveryDepth) {
   }
   std::printf("reveal cross-eyed plateaus: %d of %d cells (%.2f%%)\n", agreeing, cells, 100.0 * agreeing / cells);
   EXPECT_GE(static_cast<double>(agreeing) / cells, 0.99);
+}
+
+// Wall-eyed pictures with messages of 4 to 20 letters. The message's
+// letters fill the strip in turn and every fresh cell is one of them, so
+// the far plane that follows a raised part repeats at S0 and, where the
+// cells it copies were the shape's, at S0 less that depth too.
+const char* const kMessages[] = {"-cABCD", "-cHELLO77", "-cSTEREOGRAM", "-cABCDEFGHIJKLMNOP", "-cABCDEFGHIJKLMNOPQRST"};
+
+TEST(Reveal, WallEyedWithAMessage) {
+  ScratchDir dir;
+  int cells = 0, agreeing = 0;
+  double least = 1.0;
+  for (const auto& [name, path] : TheMaps().files) {
+    for (const char* message : kMessages) {
+      SCOPED_TRACE(name + " " + message);
+      DepthAgreement a = MakeAndReveal(path, {message}, dir.File(name + ".3D"));
+      std::printf("reveal %-8s %-23s %s\n", name.c_str(), message, a.Describe().c_str());
+      EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
+      EXPECT_GT(a.cells, 200);
+      cells += a.cells;
+      agreeing += a.agreeing;
+      least = std::min(least, a.Share());
+    }
+  }
+  std::printf("reveal wall-eyed messages: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells,
+              100.0 * agreeing / cells, 100.0 * least);
+}
+
+// Wall-eyed plateaus 3 to 40 columns wide at every depth a message leaves
+// (below its length), and with the default set.
+TEST(Reveal, WallEyedPlateausOfEveryDepth) {
+  ScratchDir dir;
+  int cells = 0, agreeing = 0;
+  double least = 1.0;
+  std::vector<std::string> options(std::begin(kMessages), std::end(kMessages));
+  options.push_back("-t1");
+  for (const std::string& option : options) {
+    const int separation = StartSeparation({option});
+    for (int width : {3, 6, 10, 20, 40}) {
+      for (int depth = 1; depth <= 9 && depth < separation; ++depth) {
+        SCOPED_TRACE(option + " width " + std::to_string(width) + " depth " + std::to_string(depth));
+        WriteBytes(dir.File("plateau.raw"), MakeMap(20, 60, [&](int r, int c) {
+                     return r >= 4 && r < 16 && c >= 10 && c < 10 + width ? depth : 0;
+                   }));
+        DepthAgreement a = MakeAndReveal(dir.File("plateau.raw"), {option}, dir.File("plateau.3D"));
+        EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
+        cells += a.cells;
+        agreeing += a.agreeing;
+        least = std::min(least, a.Share());
+      }
+    }
+  }
+  std::printf("reveal wall-eyed plateaus: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells,
+              100.0 * agreeing / cells, 100.0 * least);
 }
 
 // The figure for every character set and a message on each map, and for
