@@ -163,8 +163,9 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
   // explain a longer run: a cross-eyed shape that rises just past the strip
   // is the background's pattern moved along by its depth. Wall-eyed, the
   // far plane just past a shape of depth d copies cells of the shape,
-  // which repeat every S0 - d columns, so it repeats at d as well as at S0
-  // over as long a run, and the smaller would win.
+  // which repeat every S0 - d columns, so over its first d columns it
+  // repeats at d as well: where the row ends that soon, the run at d is as
+  // long as the one at S0, and the smaller would win.
   {
     std::fill(separations.begin(), separations.end(), 0);
     rows_with.fill(0);

@@ -218,10 +218,12 @@ TEST(Reveal, CrossEyedPlateausOfEveryDepth) {
   EXPECT_GE(static_cast<double>(agreeing) / cells, 0.99);
 }
 
-// Wall-eyed pictures with messages of 4 to 20 letters. The message's
-// letters fill the strip in turn and every fresh cell is one of them, so
-// the far plane that follows a raised part repeats at S0 and, where the
-// cells it copies were the shape's, at S0 less that depth too.
+// Wall-eyed pictures with messages of 4 to 20 letters. The far plane just
+// past a shape of depth d copies the shape's cells, which repeat every
+// S0 - d columns, so over its first d columns it repeats at d as well as
+// at S0; a long message moves the maps' shapes so near the row's end that
+// the run at S0 is no longer than that. A short one leaves depths of S0
+// and more, which the picture cannot show.
 const char* const kMessages[] = {"-cABCD", "-cHELLO77", "-cSTEREOGRAM", "-cABCDEFGHIJKLMNOP", "-cABCDEFGHIJKLMNOPQRST"};
 
 TEST(Reveal, WallEyedWithAMessage) {
