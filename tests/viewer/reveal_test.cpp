@@ -224,7 +224,8 @@ TEST(Reveal, CrossEyedPlateausOfEveryDepth) {
 // at S0; a long message moves the maps' shapes so near the row's end that
 // the run at S0 is no longer than that. A short one leaves depths of S0
 // and more, which the picture cannot show.
-const char* const kMessages[] = {"-cABCD", "-cHELLO77", "-cSTEREOGRAM", "-cABCDEFGHIJKLMNOP", "-cABCDEFGHIJKLMNOPQRST"};
+const char* const kMessages[] = {"-cABCD", "-cHELLO77", "-cZEMTAREVEAL", "-cABCDEFGHIJKLMNOP",
+                                 "-cABCDEFGHIJKLMNOPQRST"};
 
 TEST(Reveal, WallEyedWithAMessage) {
   ScratchDir dir;
@@ -272,6 +273,58 @@ TEST(Reveal, WallEyedPlateausOfEveryDepth) {
   }
   std::printf("reveal wall-eyed plateaus: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells,
               100.0 * agreeing / cells, 100.0 * least);
+}
+
+// Wall-eyed shapes that end a few columns before the row does. The far
+// plane past a shape of depth d copies the shape's cells, which repeat
+// every p = S0 - d columns, so its first S0 - k * p columns have the cells
+// of depth k * p as well. Where the row ends within d columns of the shape
+// and p is at most 9, nothing tells those last cells from that depth: they
+// must read 0 or such a depth, and the rest of the picture must come back.
+// Where it ends later, the whole picture must. The row's last cell, the
+// only one past a fresh cell, repeats at no neighbour and takes the depth
+// to its left.
+TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
+  ScratchDir dir;
+  int told = 0, untold = 0;
+  for (const char* option : {"-t1", "-cHELLO77", "-cZEMTAREVEAL", "-cABCDEFGHIJKLMNOP", "-cABCDEFGHIJKLMNOPQRST"}) {
+    const int separation = StartSeparation({option});
+    const int carried = Carried({option});
+    for (int depth = 1; depth <= 9 && depth < separation; ++depth) {
+      for (int left : {2, 4, 6, 9}) {
+        SCOPED_TRACE(std::string(option) + " depth " + std::to_string(depth) + ", " + std::to_string(left) +
+                     " columns left");
+        // The shape ends at map column `end`: the far plane from there on.
+        const int end = carried - left;
+        const std::string map = MakeMap(
+            20, carried, [&](int r, int c) { return r >= 4 && r < 16 && c >= end - 20 && c < end ? depth : 0; });
+        WriteBytes(dir.File("end.raw"), map);
+        std::vector<std::string> revealed;
+        const DepthAgreement whole = MakeAndReveal(dir.File("end.raw"), {option}, dir.File("end.3D"), &revealed);
+        const int period = separation - depth;
+        if (period > 9 || left > depth) {
+          EXPECT_GE(whole.Share(), kLeastShare) << whole.Describe();
+          ++told;
+          continue;
+        }
+        ++untold;
+        const DepthAgreement rest = CompareDepths(MapRows(map), revealed, end);
+        EXPECT_GE(rest.Share(), kLeastShare) << rest.Describe();
+        ASSERT_EQ(revealed.size(), 20u);
+        for (int r = 4; r < 16; ++r) {
+          for (int c = end + 1; c < carried; ++c) {
+            const int read = revealed[r][c] - '0';
+            // A row's last cell beside a fresh one repeats at no
+            // neighbour: it takes the depth to its left.
+            const bool alone = left == 2 && c == carried - 1 && read == depth;
+            const bool alike = alone || read == 0 || (read % period == 0 && read <= 9 && left <= separation - read);
+            EXPECT_TRUE(alike) << "row " << r << " column " << c << " read as " << revealed[r][c];
+          }
+        }
+      }
+    }
+  }
+  std::printf("reveal wall-eyed shapes near the row's end: %d told, %d with the last columns untold\n", told, untold);
 }
 
 // The figure for every character set and a message on each map, and for
