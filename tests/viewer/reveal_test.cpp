@@ -286,7 +286,7 @@ TEST(Reveal, WallEyedPlateausOfEveryDepth) {
 // to its left.
 TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
   ScratchDir dir;
-  int told = 0, untold = 0;
+  int told = 0, untold = 0, cells = 0, agreeing = 0;
   for (const char* option : {"-t1", "-cHELLO77", "-cZEMTAREVEAL", "-cABCDEFGHIJKLMNOP", "-cABCDEFGHIJKLMNOPQRST"}) {
     const int separation = StartSeparation({option});
     const int carried = Carried({option});
@@ -305,11 +305,15 @@ TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
         if (period > 9 || left > depth) {
           EXPECT_GE(whole.Share(), kLeastShare) << whole.Describe();
           ++told;
+          cells += whole.cells;
+          agreeing += whole.agreeing;
           continue;
         }
         ++untold;
         const DepthAgreement rest = CompareDepths(MapRows(map), revealed, end);
         EXPECT_GE(rest.Share(), kLeastShare) << rest.Describe();
+        cells += rest.cells;
+        agreeing += rest.agreeing;
         ASSERT_EQ(revealed.size(), 20u);
         for (int r = 4; r < 16; ++r) {
           for (int c = end + 1; c < carried; ++c) {
@@ -324,7 +328,9 @@ TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
       }
     }
   }
-  std::printf("reveal wall-eyed shapes near the row's end: %d told, %d with the last columns untold\n", told, untold);
+  std::printf(
+      "reveal wall-eyed shapes near the row's end: %d told, %d with the last columns untold; %d of %d cells (%.2f%%)\n",
+      told, untold, agreeing, cells, 100.0 * agreeing / cells);
 }
 
 // The figure for every character set and a message on each map, and for
