@@ -124,8 +124,8 @@ int Carried(const std::vector<std::string>& options) {
 
 // Makes the picture of `map` with `options` (and a fixed seed), reveals it
 // and compares: the share, and the reveal's rows. Wall-eyed, a depth of S0
-// or more has no separation within its row (zemta copies the cells of the
-// row above there), so no reader can tell it: those cells are not compared.
+// or more has no separation within its row (zemta copies there what an
+// earlier row left), so no reader can tell it: those cells are not compared.
 DepthAgreement MakeAndReveal(const std::string& map, const std::vector<std::string>& options,
                              const std::string& picture, std::vector<std::string>* revealed = nullptr) {
   std::vector<std::string> all = options;
@@ -316,6 +316,7 @@ TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
         agreeing += rest.agreeing;
         ASSERT_EQ(revealed.size(), 20u);
         for (int r = 4; r < 16; ++r) {
+          ASSERT_EQ(revealed[r].size(), static_cast<size_t>(carried));
           for (int c = end + 1; c < carried; ++c) {
             const int read = revealed[r][c] - '0';
             // A row's last cell beside a fresh one repeats at no
