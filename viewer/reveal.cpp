@@ -40,8 +40,11 @@ inline bool BlankCell(uint8_t character, uint8_t attribute) {
 // One separation may fit through another: the cell repeats one that itself
 // repeats a cell farther left. That longer link explains the same stretch,
 // give or take a cell matched by chance at an end, so it must explain two
-// cells more to be taken.
-int CellSeparation(const Cell* row, const uint8_t* found, int width, int x, int least, int most) {
+// cells more to be taken; but not the `direct` one (wall-eyed, the
+// background's, 0 for none): every cell of the far plane copies the cell
+// S0 to its left itself, also where that cell was a shape's, which repeats
+// the shape's cells at the shape's separation.
+int CellSeparation(const Cell* row, const uint8_t* found, int width, int x, int least, int most, int direct) {
   int best = 0;
   int best_run = 1;
   // The separations, smaller than the one looked at, at which the cell repeats.
@@ -54,7 +57,8 @@ int CellSeparation(const Cell* row, const uint8_t* found, int width, int x, int 
     for (int y = x - 1; y >= s && y > x - 1 - kLongestRun && row[y] == row[y - s]; --y) ++run;
     for (int y = x + 1; y < width && y < x + 1 + kLongestRun && row[y] == row[y - s]; ++y) ++run;
     bool through = false;
-    for (int i = 0; i < fitting_count && !through; ++i) through = found[x - fitting[i]] == s - fitting[i];
+    for (int i = 0; i < fitting_count && !through && s != direct; ++i)
+      through = found[x - fitting[i]] == s - fitting[i];
     fitting[fitting_count++] = s;
     if (run > best_run + (through ? 1 : 0)) {
       best = s;
@@ -64,10 +68,11 @@ int CellSeparation(const Cell* row, const uint8_t* found, int width, int x, int 
   return best;
 }
 
-// Each cell's separation among `least` to `most` (0 where none), row by
-// row of `rows`, and in how many rows and cells each separation is found.
+// Each cell's separation among `least` to `most` (0 where none; `direct`
+// as CellSeparation takes it), row by row of `rows`, and in how many rows
+// and cells each separation is found.
 void RowSeparations(const RevealCells& cells, const std::vector<size_t>& rows, int width, int least, int most,
-                    std::vector<uint8_t>& separations, std::array<int, kRevealMaxSeparation + 1>& rows_with,
+                    int direct, std::vector<uint8_t>& separations, std::array<int, kRevealMaxSeparation + 1>& rows_with,
                     std::array<long, kRevealMaxSeparation + 1>& cells_with) {
   for (size_t i = 0; i < rows.size(); ++i) {
     Cell row[kScreenColumns];
@@ -75,7 +80,7 @@ void RowSeparations(const RevealCells& cells, const std::vector<size_t>& rows, i
     for (int x = 0; x < width; ++x) row[x] = MakeCell(cells.chars[at + x], cells.attrs[at + x]);
     std::array<bool, kRevealMaxSeparation + 1> found{};
     for (int x = 1; x < width; ++x) {
-      const int s = CellSeparation(row, &separations[i * kScreenColumns], width, x, least, most);
+      const int s = CellSeparation(row, &separations[i * kScreenColumns], width, x, least, most, direct);
       separations[i * kScreenColumns + x] = static_cast<uint8_t>(s);
       found[s] = true;
       ++cells_with[s];
@@ -130,7 +135,7 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
   std::vector<uint8_t> separations(rows.size() * kScreenColumns, 0);
   std::array<int, kRevealMaxSeparation + 1> rows_with{};
   std::array<long, kRevealMaxSeparation + 1> cells_with{};
-  RowSeparations(cells, rows, width, 1, kRevealMaxSeparation, separations, rows_with, cells_with);
+  RowSeparations(cells, rows, width, 1, kRevealMaxSeparation, 0, separations, rows_with, cells_with);
 
   // The background's separation: the farthest that half the rows show, or
   // failing that the most common one. A separation a fair share of the
@@ -161,13 +166,18 @@ bool RevealDepth(const RevealCells& cells, int width, bool cross_eyed, RevealedD
   // plus or less S0 wherever the cell it repeats lies on the background
   // (whose cells repeat every S0 columns), and such a separation may
   // explain a longer run: a cross-eyed shape that rises just past the strip
-  // is the background's pattern moved along by its depth.
-  if (cross_eyed) {
+  // is the background's pattern moved along by its depth. Wall-eyed, the
+  // far plane just past a shape of depth d copies cells of the shape,
+  // which repeat every S0 - d columns, so over its first d columns it
+  // repeats at d as well: where the row ends that soon, the run at d is as
+  // long as the one at S0, and the smaller would win.
+  {
     std::fill(separations.begin(), separations.end(), 0);
     rows_with.fill(0);
     cells_with.fill(0);
-    RowSeparations(cells, rows, width, background, std::min(background + kDeepest, kRevealMaxSeparation), separations,
-                   rows_with, cells_with);
+    const int least = cross_eyed ? background : std::max(1, background - kDeepest);
+    const int most = cross_eyed ? std::min(background + kDeepest, kRevealMaxSeparation) : background;
+    RowSeparations(cells, rows, width, least, most, cross_eyed ? 0 : background, separations, rows_with, cells_with);
   }
 
   RevealedDepth& d = *out;

@@ -107,17 +107,25 @@ int OptionValue(const std::vector<std::string>& options, const std::string& name
   return otherwise;
 }
 
-// The map columns a picture of zemta carries: its view width less the
-// starting separation (12, or the message's length up to 20).
-int Carried(const std::vector<std::string>& options) {
+// The starting separation of zemta's picture: 12, or the message's length
+// up to 20.
+int StartSeparation(const std::vector<std::string>& options) {
   int separation = 12;
   for (const std::string& o : options)
     if (o.rfind("-c", 0) == 0) separation = std::min<int>(static_cast<int>(o.size()) - 2, 20);
-  return OptionValue(options, "-w", 79) - separation;
+  return separation;
+}
+
+// The map columns a picture of zemta carries: its view width less the
+// starting separation.
+int Carried(const std::vector<std::string>& options) {
+  return OptionValue(options, "-w", 79) - StartSeparation(options);
 }
 
 // Makes the picture of `map` with `options` (and a fixed seed), reveals it
-// and compares: the share, and the reveal's rows.
+// and compares: the share, and the reveal's rows. Wall-eyed, a depth of S0
+// or more has no separation within its row (zemta copies there what an
+// earlier row left), so no reader can tell it: those cells are not compared.
 DepthAgreement MakeAndReveal(const std::string& map, const std::vector<std::string>& options,
                              const std::string& picture, std::vector<std::string>* revealed = nullptr) {
   std::vector<std::string> all = options;
@@ -129,7 +137,7 @@ DepthAgreement MakeAndReveal(const std::string& map, const std::vector<std::stri
   const std::vector<std::string> want = MapRows(ReadBytes(map));
   EXPECT_EQ(rows.size(), want.size()) << "one map row per picture row, the marks and the blank line left out";
   if (revealed) *revealed = rows;
-  return CompareDepths(want, rows, Carried(options));
+  return CompareDepths(want, rows, Carried(options), 0, cross_eyed ? 10 : StartSeparation(options));
 }
 
 struct Setting {
@@ -208,6 +216,122 @@ TEST(Reveal, CrossEyedPlateausOfEveryDepth) {
   }
   std::printf("reveal cross-eyed plateaus: %d of %d cells (%.2f%%)\n", agreeing, cells, 100.0 * agreeing / cells);
   EXPECT_GE(static_cast<double>(agreeing) / cells, 0.99);
+}
+
+// Wall-eyed pictures with messages of 4 to 20 letters. The far plane just
+// past a shape of depth d copies the shape's cells, which repeat every
+// S0 - d columns, so over its first d columns it repeats at d as well as
+// at S0; a long message moves the maps' shapes so near the row's end that
+// the run at S0 is no longer than that. A short one leaves depths of S0
+// and more, which the picture cannot show.
+const char* const kMessages[] = {"-cABCD", "-cHELLO77", "-cZEMTAREVEAL", "-cABCDEFGHIJKLMNOP",
+                                 "-cABCDEFGHIJKLMNOPQRST"};
+
+TEST(Reveal, WallEyedWithAMessage) {
+  ScratchDir dir;
+  int cells = 0, agreeing = 0;
+  double least = 1.0;
+  for (const auto& [name, path] : TheMaps().files) {
+    for (const char* message : kMessages) {
+      SCOPED_TRACE(name + " " + message);
+      DepthAgreement a = MakeAndReveal(path, {message}, dir.File(name + ".3D"));
+      std::printf("reveal %-8s %-23s %s\n", name.c_str(), message, a.Describe().c_str());
+      EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
+      EXPECT_GT(a.cells, 200);
+      cells += a.cells;
+      agreeing += a.agreeing;
+      least = std::min(least, a.Share());
+    }
+  }
+  std::printf("reveal wall-eyed messages: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells,
+              100.0 * agreeing / cells, 100.0 * least);
+}
+
+// Wall-eyed plateaus 3 to 40 columns wide at every depth a message leaves
+// (below its length), and with the default set.
+TEST(Reveal, WallEyedPlateausOfEveryDepth) {
+  ScratchDir dir;
+  int cells = 0, agreeing = 0;
+  double least = 1.0;
+  std::vector<std::string> options(std::begin(kMessages), std::end(kMessages));
+  options.push_back("-t1");
+  for (const std::string& option : options) {
+    const int separation = StartSeparation({option});
+    for (int width : {3, 6, 10, 20, 40}) {
+      for (int depth = 1; depth <= 9 && depth < separation; ++depth) {
+        SCOPED_TRACE(option + " width " + std::to_string(width) + " depth " + std::to_string(depth));
+        WriteBytes(dir.File("plateau.raw"), MakeMap(20, 60, [&](int r, int c) {
+                     return r >= 4 && r < 16 && c >= 10 && c < 10 + width ? depth : 0;
+                   }));
+        DepthAgreement a = MakeAndReveal(dir.File("plateau.raw"), {option}, dir.File("plateau.3D"));
+        EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
+        cells += a.cells;
+        agreeing += a.agreeing;
+        least = std::min(least, a.Share());
+      }
+    }
+  }
+  std::printf("reveal wall-eyed plateaus: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells,
+              100.0 * agreeing / cells, 100.0 * least);
+}
+
+// Wall-eyed shapes that end a few columns before the row does. The far
+// plane past a shape of depth d copies the shape's cells, which repeat
+// every p = S0 - d columns, so its first S0 - k * p columns have the cells
+// of depth k * p as well. Where the row ends within d columns of the shape
+// and p is at most 9, nothing tells those last cells from that depth: they
+// must read 0 or such a depth, and the rest of the picture must come back.
+// Where it ends later, the whole picture must. The row's last cell, the
+// only one past a fresh cell, repeats at no neighbour and takes the depth
+// to its left.
+TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
+  ScratchDir dir;
+  int told = 0, untold = 0, cells = 0, agreeing = 0;
+  for (const char* option : {"-t1", "-cHELLO77", "-cZEMTAREVEAL", "-cABCDEFGHIJKLMNOP", "-cABCDEFGHIJKLMNOPQRST"}) {
+    const int separation = StartSeparation({option});
+    const int carried = Carried({option});
+    for (int depth = 1; depth <= 9 && depth < separation; ++depth) {
+      for (int left : {2, 4, 6, 9}) {
+        SCOPED_TRACE(std::string(option) + " depth " + std::to_string(depth) + ", " + std::to_string(left) +
+                     " columns left");
+        // The shape ends at map column `end`: the far plane from there on.
+        const int end = carried - left;
+        const std::string map = MakeMap(
+            20, carried, [&](int r, int c) { return r >= 4 && r < 16 && c >= end - 20 && c < end ? depth : 0; });
+        WriteBytes(dir.File("end.raw"), map);
+        std::vector<std::string> revealed;
+        const DepthAgreement whole = MakeAndReveal(dir.File("end.raw"), {option}, dir.File("end.3D"), &revealed);
+        const int period = separation - depth;
+        if (period > 9 || left > depth) {
+          EXPECT_GE(whole.Share(), kLeastShare) << whole.Describe();
+          ++told;
+          cells += whole.cells;
+          agreeing += whole.agreeing;
+          continue;
+        }
+        ++untold;
+        const DepthAgreement rest = CompareDepths(MapRows(map), revealed, end);
+        EXPECT_GE(rest.Share(), kLeastShare) << rest.Describe();
+        cells += rest.cells;
+        agreeing += rest.agreeing;
+        ASSERT_EQ(revealed.size(), 20u);
+        for (int r = 4; r < 16; ++r) {
+          ASSERT_EQ(revealed[r].size(), static_cast<size_t>(carried));
+          for (int c = end + 1; c < carried; ++c) {
+            const int read = revealed[r][c] - '0';
+            // A row's last cell beside a fresh one repeats at no
+            // neighbour: it takes the depth to its left.
+            const bool alone = left == 2 && c == carried - 1 && read == depth;
+            const bool alike = alone || read == 0 || (read % period == 0 && read <= 9 && left <= separation - read);
+            EXPECT_TRUE(alike) << "row " << r << " column " << c << " read as " << revealed[r][c];
+          }
+        }
+      }
+    }
+  }
+  std::printf(
+      "reveal wall-eyed shapes near the row's end: %d told, %d with the last columns untold; %d of %d cells (%.2f%%)\n",
+      told, untold, agreeing, cells, 100.0 * agreeing / cells);
 }
 
 // The figure for every character set and a message on each map, and for

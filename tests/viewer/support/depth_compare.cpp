@@ -26,7 +26,7 @@ std::string DepthAgreement::Describe() const {
 }
 
 DepthAgreement CompareDepths(const std::vector<std::string>& map, const std::vector<std::string>& revealed, int carried,
-                             int shift) {
+                             int shift, int shallower) {
   DepthAgreement a;
   int listed = 0;
   for (size_t r = 0; r < map.size(); ++r) {
@@ -35,7 +35,7 @@ DepthAgreement CompareDepths(const std::vector<std::string>& map, const std::vec
     for (int c = 0; c < width; ++c) {
       bool edge = false;
       for (int n = std::max(c - 1, 0); n <= std::min(c + 1, width - 1); ++n) edge |= row[n] != row[c];
-      if (edge) continue;
+      if (edge || row[c] - '0' >= shallower) continue;
       ++a.cells;
       const int at = c + shift;
       const char read =

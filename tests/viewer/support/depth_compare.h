@@ -23,6 +23,7 @@ struct DepthAgreement {
 
 // Compares `map` with `revealed`, whose column `shift` + c holds the map's
 // column c. Only the map's first `carried` columns count: those the picture
-// has room for. A row or a column the reveal lacks disagrees.
+// has room for, and only depths below `shallower`. A row or a column the
+// reveal lacks disagrees.
 DepthAgreement CompareDepths(const std::vector<std::string>& map, const std::vector<std::string>& revealed, int carried,
-                             int shift = 0);
+                             int shift = 0, int shallower = 10);
