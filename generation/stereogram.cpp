@@ -348,7 +348,8 @@ GenerateResult GeneratePicture(const PictureSettings& settings, const std::strin
   // Only a complete picture is kept, its trailer after it; a file of that
   // name otherwise keeps what it held.
   if (!g.stopped && !g.write_failed && !g.read_failed && settings.trailer) {
-    const int lines = 1 + (settings.fusion_marks ? 1 : 0) + (g.frames > 1 ? g.tallest : g.rows);
+    // One frame's lines: a still picture's tallest frame is all its rows.
+    const int lines = 1 + (settings.fusion_marks ? 1 : 0) + g.tallest;
     const std::string trailer = settings.trailer(BufferedWritten(writer->output.stream), lines, g.frames);
     CheckWrite(g, BufferedWrite(writer->output.stream, trailer));
   }

@@ -57,18 +57,26 @@ RowPlan PlanRow(const std::string& line, int view_width, int separation, bool cr
   return plan;
 }
 
+// The picture's row that map line `r` made, the map's first line being the
+// picture's row `first_row`; null, with the failure said, past its end.
+const std::vector<ViewedCell>* RowFor(const ViewedPicture& picture, int first_row, size_t r, std::string& failure) {
+  const size_t row_index = static_cast<size_t>(first_row) + r;
+  if (row_index >= picture.rows.size()) {
+    failure = "picture has no row " + std::to_string(r);
+    return nullptr;
+  }
+  return &picture.rows[row_index];
+}
+
 }  // namespace
 
 ReplayResult ReplaySeparation(const ViewedPicture& picture, int first_row, const std::vector<std::string>& depth_lines,
                               int view_width, int separation, const std::string& message, bool cross_eyed) {
   ReplayResult result;
   for (size_t r = 0; r < depth_lines.size(); ++r) {
-    const size_t row_index = static_cast<size_t>(first_row) + r;
-    if (row_index >= picture.rows.size()) {
-      result.failure = "picture has no row " + std::to_string(r);
-      return result;
-    }
-    const auto& row = picture.rows[row_index];
+    const std::vector<ViewedCell>* picture_row = RowFor(picture, first_row, r, result.failure);
+    if (picture_row == nullptr) return result;
+    const auto& row = *picture_row;
     auto fail = [&](int x, const std::string& what) {
       result.failure = "row " + std::to_string(r) + " column " + std::to_string(x) + " " + what;
     };
@@ -116,12 +124,9 @@ DecodedDepths DecodeDepths(const ViewedPicture& picture, int first_row, const st
                            int view_width, int separation, bool cross_eyed) {
   DecodedDepths result;
   for (size_t r = 0; r < depth_lines.size(); ++r) {
-    const size_t row_index = static_cast<size_t>(first_row) + r;
-    if (row_index >= picture.rows.size()) {
-      result.failure = "picture has no row " + std::to_string(r);
-      return result;
-    }
-    const auto& row = picture.rows[row_index];
+    const std::vector<ViewedCell>* picture_row = RowFor(picture, first_row, r, result.failure);
+    if (picture_row == nullptr) return result;
+    const auto& row = *picture_row;
     const std::string depth = PaddedDepths(depth_lines[r]);
     // The depth at each picture column: the first depth up to column S0.
     std::vector<int> at(static_cast<size_t>(view_width));

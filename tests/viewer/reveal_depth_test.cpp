@@ -18,18 +18,6 @@
 
 namespace {
 
-constexpr double kLeastShare = 0.98;
-
-template <typename Depth>
-std::string MakeMap(int rows, int columns, Depth depth) {
-  std::string map;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) map += static_cast<char>('0' + depth(r, c));
-    map += "\r\n";
-  }
-  return map;
-}
-
 struct Map {
   const char* name;
   std::string text;

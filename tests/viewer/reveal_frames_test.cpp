@@ -127,7 +127,7 @@ TEST(RevealFrames, FrameMapHoldsEachFramesDepth) {
       for (std::string& row : want) row.erase(0, skipped);
       for (std::string& row : got) row.erase(0, std::min<size_t>(row.size(), skipped));
       const DepthAgreement a = CompareDepths(want, got, carried - skipped);
-      EXPECT_GE(a.Share(), 0.98) << a.Describe();
+      EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
       EXPECT_GT(a.cells, 400);
     }
   }

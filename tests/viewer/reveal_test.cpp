@@ -18,19 +18,6 @@
 
 namespace {
 
-constexpr double kLeastShare = 0.98;
-
-// A map of `rows` lines of `columns` depths, depth(row, column) each.
-template <typename Depth>
-std::string MakeMap(int rows, int columns, Depth depth) {
-  std::string map;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) map += static_cast<char>('0' + depth(r, c));
-    map += "\r\n";
-  }
-  return map;
-}
-
 // A raised rectangle: depth 4 on the far plane.
 std::string PlateauMap() {
   return MakeMap(20, 60, [](int r, int c) { return r >= 4 && r < 16 && c >= 10 && c < 50 ? 4 : 0; });
@@ -199,7 +186,7 @@ TEST(Reveal, CrossEyedWithAMessage) {
 // be read at the far plane or at the other depth; the rest come back.
 TEST(Reveal, CrossEyedPlateausOfEveryDepth) {
   ScratchDir dir;
-  int cells = 0, agreeing = 0;
+  AgreementTally all;
   for (const char* message : {"-cHELLO77", "-cABCD", "-cABCDEFGHIJKLMNOPQRST", "-t1"}) {
     for (int width : {3, 6, 10, 20, 40}) {
       for (int depth = 1; depth <= 9; ++depth) {
@@ -209,13 +196,12 @@ TEST(Reveal, CrossEyedPlateausOfEveryDepth) {
                    }));
         DepthAgreement a = MakeAndReveal(dir.File("plateau.raw"), {"--cross-eyed", message}, dir.File("plateau.3D"));
         EXPECT_GE(a.Share(), 0.95) << a.Describe();
-        cells += a.cells;
-        agreeing += a.agreeing;
+        all.Add(a);
       }
     }
   }
-  std::printf("reveal cross-eyed plateaus: %d of %d cells (%.2f%%)\n", agreeing, cells, 100.0 * agreeing / cells);
-  EXPECT_GE(static_cast<double>(agreeing) / cells, 0.99);
+  std::printf("reveal cross-eyed plateaus: %d of %d cells (%.2f%%)\n", all.agreeing, all.cells, 100.0 * all.Share());
+  EXPECT_GE(all.Share(), 0.99);
 }
 
 // Wall-eyed pictures with messages of 4 to 20 letters. The far plane just
@@ -229,8 +215,7 @@ const char* const kMessages[] = {"-cABCD", "-cHELLO77", "-cZEMTAREVEAL", "-cABCD
 
 TEST(Reveal, WallEyedWithAMessage) {
   ScratchDir dir;
-  int cells = 0, agreeing = 0;
-  double least = 1.0;
+  AgreementTally all;
   for (const auto& [name, path] : TheMaps().files) {
     for (const char* message : kMessages) {
       SCOPED_TRACE(name + " " + message);
@@ -238,21 +223,18 @@ TEST(Reveal, WallEyedWithAMessage) {
       std::printf("reveal %-8s %-23s %s\n", name.c_str(), message, a.Describe().c_str());
       EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
       EXPECT_GT(a.cells, 200);
-      cells += a.cells;
-      agreeing += a.agreeing;
-      least = std::min(least, a.Share());
+      all.Add(a);
     }
   }
-  std::printf("reveal wall-eyed messages: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells,
-              100.0 * agreeing / cells, 100.0 * least);
+  std::printf("reveal wall-eyed messages: %d of %d cells (%.2f%%), the least %.2f%%\n", all.agreeing, all.cells,
+              100.0 * all.Share(), 100.0 * all.least);
 }
 
 // Wall-eyed plateaus 3 to 40 columns wide at every depth a message leaves
 // (below its length), and with the default set.
 TEST(Reveal, WallEyedPlateausOfEveryDepth) {
   ScratchDir dir;
-  int cells = 0, agreeing = 0;
-  double least = 1.0;
+  AgreementTally all;
   std::vector<std::string> options(std::begin(kMessages), std::end(kMessages));
   options.push_back("-t1");
   for (const std::string& option : options) {
@@ -265,14 +247,12 @@ TEST(Reveal, WallEyedPlateausOfEveryDepth) {
                    }));
         DepthAgreement a = MakeAndReveal(dir.File("plateau.raw"), {option}, dir.File("plateau.3D"));
         EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
-        cells += a.cells;
-        agreeing += a.agreeing;
-        least = std::min(least, a.Share());
+        all.Add(a);
       }
     }
   }
-  std::printf("reveal wall-eyed plateaus: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells,
-              100.0 * agreeing / cells, 100.0 * least);
+  std::printf("reveal wall-eyed plateaus: %d of %d cells (%.2f%%), the least %.2f%%\n", all.agreeing, all.cells,
+              100.0 * all.Share(), 100.0 * all.least);
 }
 
 // Wall-eyed shapes that end a few columns before the row does. The far
@@ -286,7 +266,8 @@ TEST(Reveal, WallEyedPlateausOfEveryDepth) {
 // to its left.
 TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
   ScratchDir dir;
-  int told = 0, untold = 0, cells = 0, agreeing = 0;
+  int told = 0, untold = 0;
+  AgreementTally all;
   for (const char* option : {"-t1", "-cHELLO77", "-cZEMTAREVEAL", "-cABCDEFGHIJKLMNOP", "-cABCDEFGHIJKLMNOPQRST"}) {
     const int separation = StartSeparation({option});
     const int carried = Carried({option});
@@ -305,15 +286,13 @@ TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
         if (period > 9 || left > depth) {
           EXPECT_GE(whole.Share(), kLeastShare) << whole.Describe();
           ++told;
-          cells += whole.cells;
-          agreeing += whole.agreeing;
+          all.Add(whole);
           continue;
         }
         ++untold;
         const DepthAgreement rest = CompareDepths(MapRows(map), revealed, end);
         EXPECT_GE(rest.Share(), kLeastShare) << rest.Describe();
-        cells += rest.cells;
-        agreeing += rest.agreeing;
+        all.Add(rest);
         ASSERT_EQ(revealed.size(), 20u);
         for (int r = 4; r < 16; ++r) {
           ASSERT_EQ(revealed[r].size(), static_cast<size_t>(carried));
@@ -331,21 +310,18 @@ TEST(Reveal, WallEyedShapesEndingNearTheRowsEnd) {
   }
   std::printf(
       "reveal wall-eyed shapes near the row's end: %d told, %d with the last columns untold; %d of %d cells (%.2f%%)\n",
-      told, untold, agreeing, cells, 100.0 * agreeing / cells);
+      told, untold, all.agreeing, all.cells, 100.0 * all.Share());
 }
 
 // The figure for every character set and a message on each map, and for
 // every palette on the bundled map with the fewest characters.
 TEST(Reveal, EveryCharacterSetAndPalette) {
   ScratchDir dir;
-  int cells = 0, agreeing = 0;
-  double least = 1.0;
+  AgreementTally all;
   auto add = [&](const std::string& what, const DepthAgreement& a) {
     SCOPED_TRACE(what);
     EXPECT_GE(a.Share(), kLeastShare) << a.Describe();
-    cells += a.cells;
-    agreeing += a.agreeing;
-    least = std::min(least, a.Share());
+    all.Add(a);
   };
   for (const auto& [name, path] : TheMaps().files) {
     for (int set = 1; set <= 13; ++set) {
@@ -360,8 +336,8 @@ TEST(Reveal, EveryCharacterSetAndPalette) {
     DepthAgreement a = MakeAndReveal(TheMaps().files[0].second, options, dir.File("palette.3D"));
     add("palette " + std::to_string(palette), a);
   }
-  std::printf("reveal overall: %d of %d cells (%.2f%%), the least %.2f%%\n", agreeing, cells, 100.0 * agreeing / cells,
-              100.0 * least);
+  std::printf("reveal overall: %d of %d cells (%.2f%%), the least %.2f%%\n", all.agreeing, all.cells,
+              100.0 * all.Share(), 100.0 * all.least);
 }
 
 // aa3d's plain text: letters only, rows ended by LF alone. Its picture

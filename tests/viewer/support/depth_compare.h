@@ -6,8 +6,25 @@
 // (zemta-view --reveal=map), which knows nothing of how it was made.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+// The share of the cells away from a depth edge that a picture's reveal
+// must give at the map's depth.
+constexpr double kLeastShare = 0.98;
+
+// A map of `rows` lines of `columns` depths, depth(row, column) each, its
+// lines ended by CR LF.
+template <typename Depth>
+std::string MakeMap(int rows, int columns, Depth depth) {
+  std::string map;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) map += static_cast<char>('0' + depth(r, c));
+    map += "\r\n";
+  }
+  return map;
+}
 
 // A map's lines, ended by CR LF or LF, blanks read as 0.
 std::vector<std::string> MapRows(const std::string& text);
@@ -19,6 +36,20 @@ struct DepthAgreement {
   double Share() const { return cells > 0 ? static_cast<double>(agreeing) / cells : 0.0; }
   // "1270 of 1272 cells (99.84%)", and the first differences.
   std::string Describe() const;
+};
+
+// Agreements added up over several pictures, with the least share one of
+// them had.
+struct AgreementTally {
+  int cells = 0;
+  int agreeing = 0;
+  double least = 1.0;
+  void Add(const DepthAgreement& a) {
+    cells += a.cells;
+    agreeing += a.agreeing;
+    least = std::min(least, a.Share());
+  }
+  double Share() const { return cells > 0 ? static_cast<double>(agreeing) / cells : 0.0; }
 };
 
 // Compares `map` with `revealed`, whose column `shift` + c holds the map's
