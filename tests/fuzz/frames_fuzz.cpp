@@ -73,8 +73,19 @@ Split SplitMap(const std::string& map) {
         refuse(split.rows.size() + (pending ? 1 : 0), 0);
         return split;
       }
+      // The first fault in reading order is the one named: a frame of
+      // several too tall is known at its break.
+      if (split.rows.size() > 1 && split.rows.back() > kMaxFrameRows) {
+        refuse(split.rows.size(), split.rows.back());
+        return split;
+      }
       pending = true;
       continue;
+    }
+    // The first frame may be of any height until a second one starts.
+    if (pending && split.rows.back() > kMaxFrameRows) {
+      refuse(split.rows.size(), split.rows.back());
+      return split;
     }
     if (pending) split.rows.push_back(0);
     pending = false;
