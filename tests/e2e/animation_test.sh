@@ -139,13 +139,18 @@ fi
 if [ -z "$chromium" ]; then
   echo "SKIP: Chromium is not installed and cannot be; the GIF is not decoded by a browser"
 else
-  cat >gif.html <<'EOF'
-<!doctype html><script>
+  # The GIF goes into the page itself: a page from a file may not fetch
+  # another file in every Chromium, whatever its flags.
+  {
+    printf '<!doctype html><script>\nconst gif = "'
+    base64 -w0 h.gif
+    printf '";\n'
+    cat <<'EOF'
 (async () => {
   let result;
   try {
-    const blob = await (await fetch("h.gif")).blob();
-    const decoder = new ImageDecoder({data: blob.stream(), type: "image/gif"});
+    const bytes = Uint8Array.from(atob(gif), c => c.charCodeAt(0));
+    const decoder = new ImageDecoder({data: bytes, type: "image/gif"});
     await decoder.tracks.ready;
     await decoder.completed;
     const track = decoder.tracks.selectedTrack;
@@ -170,6 +175,7 @@ else
 })();
 </script>
 EOF
+  } >gif.html
   sandbox=()
   [ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)
   # The page logs what it found on the console, which the browser's log
@@ -185,7 +191,7 @@ EOF
   result=$(grep -o '"GIF [^"]*' browser.log | head -n 1 | cut -c6-)
   read -r _ decoded _ looks _ delays _ repeat <<<"$result"
   [ "${decoded:-}" = "$frames" ] || fail "the browser decoded: '$result' ($frames frames made)"
-  [ "${looks:-0}" -ge $((frames / 2)) ] || fail "the browser's frames look alike: '$result'"
+  [[ "${looks:-}" =~ ^[0-9]+$ ]] && [ "$looks" -ge $((frames / 2)) ] || fail "the browser's frames look alike: '$result'"
   [ "${delays:-}" = 100 ] || fail "the browser's frame delays: '$result'"
   [ "${repeat:-}" = Infinity ] || fail "the GIF does not loop: '$result'"
 fi
