@@ -83,12 +83,24 @@ void CheckPicture(const std::string& file, const Settings& s) {
     }
   }
   if (body.size() < 2 || body.substr(body.size() - 2) != "\r\n") Fail("the file does not end with a line end");
+  // The focusing marks follow the header, and in an ANSImation each later
+  // frame's header line too: the line that sends the cursor home, after the
+  // erase that a shorter frame before it ends with. The marks are as wide as
+  // the viewing width, not the saving one.
+  const auto starts_frame = [&file](size_t at) {
+    for (std::string_view erase : {"\x1b[A", "\x1b[J"}) {
+      if (file.compare(at, erase.size(), erase) == 0) at += erase.size();
+    }
+    return file.compare(at, 3, "\x1b[H") == 0;
+  };
   size_t start = kHeader.size();
-  if (s.fusion_marks) start = file.find("\r\n", start) + 2;
+  bool marks_next = s.fusion_marks;
   // Each character of the picture follows its 5-byte colour escape, so a CR
   // LF pair inside a line cannot occur even when the message holds both.
   for (size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    if (static_cast<int>(end - start) > s.save_width - 1) Fail("a picture line passes the save width");
+    const bool marks = marks_next;
+    marks_next = s.fusion_marks && starts_frame(start);
+    if (!marks && static_cast<int>(end - start) > s.save_width - 1) Fail("a picture line passes the save width");
   }
 }
 
