@@ -149,6 +149,7 @@ else
 (async () => {
   let result;
   try {
+    if (typeof ImageDecoder === "undefined") throw "unsupported";
     const bytes = Uint8Array.from(atob(gif), c => c.charCodeAt(0));
     const decoder = new ImageDecoder({data: bytes, type: "image/gif"});
     await decoder.tracks.ready;
@@ -189,6 +190,10 @@ EOF
   kill "$browser" 2>/dev/null
   wait "$browser" 2>/dev/null
   result=$(grep -o '"GIF [^"]*' browser.log | head -n 1 | cut -c6-)
+  if [ "$result" = "error unsupported" ]; then
+    echo "SKIP: this Chromium cannot decode images frame by frame (no ImageDecoder); the GIF is not checked by a browser"
+    e2e_finish
+  fi
   read -r _ decoded _ looks _ delays _ repeat <<<"$result"
   [ "${decoded:-}" = "$frames" ] || fail "the browser decoded: '$result' ($frames frames made)"
   [[ "${looks:-}" =~ ^[0-9]+$ ]] && [ "$looks" -ge $((frames / 2)) ] || fail "the browser's frames look alike: '$result'"
