@@ -72,9 +72,10 @@ struct Maps {
   }
 };
 
+// Kept until the test program ends, whose exit removes the folder.
 Maps& TheMaps() {
-  static Maps* maps = new Maps;
-  return *maps;
+  static Maps maps;
+  return maps;
 }
 
 // The reveal of a picture as a map, read into rows.
