@@ -40,6 +40,9 @@ class PictureScreen final : public PictureSink {
   void FusionMarks(const std::string& line) override {
     marks_ = line;
     PutText(console_, line);
+    // A frame's marks may come over a row of the frame before, which a
+    // frame as tall as the screen moved up there.
+    ClearToLineEnd(console_);
     NewLine(console_);
   }
 

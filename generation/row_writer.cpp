@@ -15,7 +15,8 @@ namespace {
 // column is stored with fixed-size copies that may reach up to 12 bytes
 // past the line's length; the buffer has room for that.
 constexpr int kLineRoom = 256;
-static_assert(kLineRoom + 16 <= kAnsiLineRoom, "a pending line fits after the written bytes");
+// A row's line end (with a split after its last column) waits before it.
+static_assert(kLineRoom + 16 + 16 <= kAnsiLineRoom, "a pending line fits after the written bytes");
 
 // The start of a continuation file line: cursor up, then forward over the
 // columns of this row written so far.
@@ -80,6 +81,7 @@ constexpr uint32_t kBoldOnWord = EscapeWord(kEscapes.bold_on);
 // as wide as the screen leaves the cursor at the start of the next screen
 // line, and the file's line end then makes an empty one.
 constexpr int kViewerColumns = 80;
+constexpr int kViewerRows = 25;
 static_assert(kMaxViewWidth <= kViewerColumns, "a row never wraps before its end");
 
 // Where the rows of a chunk are being written, for noting a failure.
@@ -150,6 +152,8 @@ int SplitLength(const RowWriter& w) {
   // with its line end.
   const char* fits = out.buffer + out.capacity - 2;
   bool bright = w.bright;
+  bool split = false;
+  bool tail_split = false;
   for (int x = 0; x < view_width; ++x) {
     const unsigned colour = row.colours[x];
     const uint64_t character = row.characters[x];
@@ -170,6 +174,12 @@ int SplitLength(const RowWriter& w) {
     // The split test: the line is written out when one more column could
     // take it past the save width.
     if (end >= limit) {
+      // After the last column the split waits with the row's line end.
+      if (x + 1 == view_width) {
+        tail_split = true;
+        break;
+      }
+      split = true;
       if (end <= fits) {
         // A split that sends no block cannot fail: the line end goes after
         // the text, the line counts as written, and the continuation
@@ -188,45 +198,105 @@ int SplitLength(const RowWriter& w) {
     }
   }
   w.bright = bright;
-  w.line.length = static_cast<int>(end - BufferedEnd(out));
-  // Row end. At full width the file's next line starts by moving up over the
-  // empty line a viewer's wrap leaves.
-  if (int status = WriteFileLine(w); status != 0) NoteFailure(w, place, view_width, true, status);
+  w.row_split = split;
+  // Row end. The row goes to the file; its line end waits at the start of
+  // the pending line, which the next row continues, a frame start drops and
+  // the picture's end writes: a split after the last column (its line end
+  // and the continuation line, which moves the cursor back to where the
+  // row ends), then the row's line end. At full width the file's next line
+  // starts by moving up over the empty line a viewer's wrap leaves. The
+  // split test counts only that line's bytes.
+  if (int status = BufferedCommit(out, static_cast<size_t>(end - BufferedEnd(out))); status != 0) {
+    NoteFailure(w, place, view_width, true, status);
+  }
+  char* pending = BufferedEnd(out);
+  int length = 0;
+  if (tail_split) {
+    const Continuation& next = kContinuations[view_width];
+    std::memcpy(pending, "\r\n", 2);
+    std::memcpy(pending + 2, next.text, sizeof(next.text));
+    length = 2 + next.length;
+  }
+  std::memcpy(pending + length, "\r\n", 2);
+  length += 2;
   if (view_width < kViewerColumns) {
-    w.line.length = 0;
+    w.line.length = length;
     w.line.count = 0;
   } else {
-    std::memcpy(BufferedEnd(out), "\x1b[A", 3);
-    w.line.length = 3;
+    std::memcpy(pending + length, "\x1b[A", 3);
+    w.line.length = length + 3;
     w.line.count = 4;
   }
 }
 
-// The end of a frame: when it is shorter than the one before, whose rows
-// the screen still shows below it, they are blanked from the row after its
-// last (the pending carry of a full-width row moves the cursor back up to
-// it first). Otherwise nothing is written.
-void EndFrame(RowWriter& w, ChunkPlace& place) {
-  if (w.frame_rows < w.previous_frame_rows) {
-    BufferedWriter& out = w.output.stream;
-    std::memcpy(BufferedEnd(out) + w.line.length, kEscapes.erase_below, sizeof kEscapes.erase_below);
-    const size_t length = static_cast<size_t>(w.line.length) + sizeof kEscapes.erase_below;
+// The bytes of the pending line that end the last row, before the carry
+// of a full-width row.
+int RowEndLength(const RowWriter& w) {
+  return w.line.length == 0 ? 0 : w.line.length - (w.view_width < kViewerColumns ? 0 : 3);
+}
+
+// Whether the frame just written moved the screen up: whether the cursor
+// went below the screen's last line, which a line end does there, and so
+// does a split of the row drawn there (its line end comes before the cursor
+// moves back up) and the wrap of a full-width row. The frame's lines are its
+// header line, the focusing marks and its rows; its last row has no line
+// end.
+bool FrameScrolled(const RowWriter& w) {
+  const int last_row_line = 1 + (w.frame_marks ? 1 : 0) + w.frame_rows;
+  if (last_row_line != kViewerRows) return last_row_line > kViewerRows;
+  return w.row_split || w.view_width >= kViewerColumns;
+}
+
+// The end of a frame. Its last row's line end is left out: the cursor goes
+// home from where the row ends, and the last frame of several ends there
+// too, so that every frame leaves the screen the same way. At the end of a
+// still picture it is written (and no full-width row's carry after it). When the
+// frame is shorter than the one before, whose rows the screen still shows
+// below it, they are blanked from the cursor down: the end of its last row
+// (or of the line end, at the picture's end, with the full-width carry that
+// moves the cursor back up to the line after the row).
+void EndFrame(RowWriter& w, ChunkPlace& place, bool last) {
+  BufferedWriter& out = w.output.stream;
+  const bool erase = w.frame_rows < w.previous_frame_rows;
+  // Only a still picture ends with a line end; the last of several frames
+  // ends where its row does, as the others.
+  const bool line_end = last && !w.several_frames;
+  if (line_end || erase) {
+    // The pending line holds only the line end and its carry (nothing
+    // when the map had no rows).
+    const int kept = line_end ? (erase ? w.line.length : RowEndLength(w)) : 0;
+    size_t length = static_cast<size_t>(kept);
+    if (erase) {
+      std::memcpy(BufferedEnd(out) + length, kEscapes.erase_below, sizeof kEscapes.erase_below);
+      length += sizeof kEscapes.erase_below;
+    }
     w.line = LineBuffer{0, 0};
     if (int status = BufferedCommit(out, length); status != 0) NoteFailure(w, place, 0, false, status);
   }
+  w.previous_frame_scrolled = FrameScrolled(w);
   w.previous_frame_rows = w.frame_rows;
   w.frame_rows = 0;
 }
 
 // The start of a frame after the first, before its first row: the frame
-// before it ends, then the frame header goes to the file. The cursor goes
-// home, so a full-width row's carry is left out. The header turns bold on.
+// before it ends, then the frame header goes to the file, the blanking of
+// the screen after the cursor goes home when the frame before moved the
+// screen up. The header turns bold on.
 void StartFrame(RowWriter& w, ChunkPlace& place) {
-  EndFrame(w, place);
+  w.several_frames = true;
+  EndFrame(w, place, false);
   if (w.failed) return;
   w.line = LineBuffer{0, 0};
   w.bright = true;
-  const int status = BufferedWrite(w.output.stream, w.frame_header, static_cast<size_t>(w.frame_header_length));
+  BufferedWriter& out = w.output.stream;
+  int status = BufferedWrite(out, w.frame_header, sizeof kEscapes.home);
+  if (status == 0 && w.previous_frame_scrolled) {
+    status = BufferedWrite(out, kEscapes.erase_below, sizeof kEscapes.erase_below);
+  }
+  if (status == 0) {
+    status = BufferedWrite(out, w.frame_header + sizeof kEscapes.home,
+                           static_cast<size_t>(w.frame_header_length) - sizeof kEscapes.home);
+  }
   if (status != 0) NoteFailure(w, place, 0, false, status);
 }
 
@@ -244,6 +314,9 @@ void StartRowWriter(RowWriter& w, int view_width, int save_width) {
   SetFrameMarks(w, "");
   w.frame_rows = 0;
   w.previous_frame_rows = 0;
+  w.previous_frame_scrolled = false;
+  w.row_split = false;
+  w.several_frames = false;
 }
 
 void SetFrameMarks(RowWriter& w, const std::string& marks) {
@@ -255,6 +328,7 @@ void SetFrameMarks(RowWriter& w, const std::string& marks) {
   if (!marks.empty()) header += marks.substr(0, kMaxViewWidth) + "\r\n";
   std::memcpy(w.frame_header, header.data(), header.size());
   w.frame_header_length = static_cast<int>(header.size());
+  w.frame_marks = !marks.empty();
 }
 
 bool WriteRows(RowWriter& w, RowChunk& chunk) {
@@ -266,6 +340,6 @@ bool WriteRows(RowWriter& w, RowChunk& chunk) {
     WriteRow(w, row, place);
     ++w.frame_rows;
   }
-  if (chunk.ended && !w.failed) EndFrame(w, place);
+  if (chunk.ended && !w.failed) EndFrame(w, place, true);
   return chunk.ended;
 }

@@ -73,8 +73,14 @@ struct alignas(64) RowWriter {
   // it is shorter.
   char frame_header[kMaxViewWidth + 32];
   int frame_header_length = 0;
+  bool frame_marks = false;  // the header holds the focusing marks' line
   int frame_rows = 0;
   int previous_frame_rows = 0;
+  // The frame before took more lines than the screen has, which moved it
+  // up: the next frame blanks the whole screen before it is drawn.
+  bool previous_frame_scrolled = false;
+  bool row_split = false;       // the last row written took more than one file line
+  bool several_frames = false;  // a frame after the first was started
 };
 
 // Sets the writer up for a picture, before its header: the widths (the view
@@ -89,6 +95,14 @@ void SetFrameMarks(RowWriter& writer, const std::string& marks);
 // Writes the chunk's rows into the file. A row that starts a frame comes
 // after the frame header; before it, and after the last row of the
 // picture, a frame shorter than the one before blanks the rows below it.
+// A row's line end goes to the file with what follows it: a frame of a map
+// of several has none after its last row (the next one starts with the
+// cursor home; the last one ends the file there), so
+// that a frame of 24 rows under its header line may fill the 25 lines of
+// the screen without moving it up. One that still goes past the last line
+// (with the focusing marks, 80 columns wide, or a last row split into file
+// lines) moves the screen up, and the frame after it starts by blanking
+// the screen.
 // The first write that fails is noted in the chunk, with where the console
 // stands when its error box comes up (for a write after the chunk's last
 // row: row `count`), and the writer writes nothing from then on. Returns

@@ -116,8 +116,12 @@ TEST(StereogramFrames, EveryFrameDecodesToItsOwnMapWhateverTheLineEnds) {
     EXPECT_EQ(pieces[0].substr(0, 15), "\x1b[40m\x1b[2J\x1b[1m\r\n");
     for (size_t f = 0; f < frames.size(); ++f) {
       SCOPED_TRACE("frame " + std::to_string(f + 1));
+      // After a frame of 24 rows, whose rows split into file lines took the
+      // screen past its last line, a frame first blanks the screen.
       if (f > 0) {
-        EXPECT_EQ(pieces[f].substr(0, kFrameHeader.size()), kFrameHeader);
+        const std::string header =
+            frames[f - 1].size() == 24 ? kHome + kEraseBelow + kFrameHeader.substr(kHome.size()) : kFrameHeader;
+        EXPECT_EQ(pieces[f].substr(0, header.size()), header);
       }
       bool erased = false;
       const ViewedPicture picture = ViewPiece(pieces[f], erased);
