@@ -102,4 +102,47 @@ int DepthMapReadLine(ByteSource& map, char* line, int& length) {
   }
 }
 
+namespace {
+
+// Makes at least `count` bytes wait, unless the map ends first or the
+// buffer is full. `waiting` gets how many wait.
+int WaitFor(ByteSource& map, size_t count, size_t& waiting) {
+  waiting = ByteSourceWaitingCount(map);
+  while (waiting < count) {
+    const size_t before = waiting;
+    if (int status = ByteSourceReadAhead(map, waiting); status != 0) return status;
+    if (waiting == before) break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int DepthMapLookAhead(ByteSource& map, NextLine& next) {
+  next = NextLine::kRow;
+  size_t waiting = 0;
+  if (int status = WaitFor(map, 1, waiting); status != 0) return status;
+  if (waiting == 0 || *ByteSourceWaiting(map) == kEndOfFile) {
+    next = NextLine::kEnd;
+    return 0;
+  }
+  if (*ByteSourceWaiting(map) != '\f') return 0;
+  if (int status = WaitFor(map, 2, waiting); status != 0) return status;
+  const char end = waiting < 2 ? kEndOfFile : ByteSourceWaiting(map)[1];
+  if (end == kEndOfFile) {
+    next = NextLine::kBreakThenEnd;
+    return 0;
+  }
+  if (end != '\r' && end != '\n') return 0;
+  size_t after = 2;
+  if (end == '\r') {
+    if (int status = WaitFor(map, 3, waiting); status != 0) return status;
+    if (waiting >= 3 && ByteSourceWaiting(map)[2] == '\n') after = 3;
+  }
+  if (int status = WaitFor(map, after + 1, waiting); status != 0) return status;
+  next = waiting <= after || ByteSourceWaiting(map)[after] == kEndOfFile ? NextLine::kBreakThenEnd
+                                                                         : NextLine::kBreakThenMore;
+  return 0;
+}
+
 FileIdentity DepthMapIdentity(const ByteSource& map) { return IdentityOfDescriptor(map.fd); }

@@ -25,6 +25,18 @@ int DepthMapAtEnd(ByteSource& map, bool& at_end);
 // next. Returns 0 or the error code; `length` holds what was read either way.
 int DepthMapReadLine(ByteSource& map, char* line, int& length);
 
+// What comes after the line just read, looked at without taking it.
+enum class NextLine {
+  kEnd,            // the map ends (character 26, or nothing more)
+  kRow,            // another row
+  kBreakThenEnd,   // a frame break (support/frame_map.h), then the end
+  kBreakThenMore,  // a frame break, and more of the map after it
+};
+
+// Looks at the next line's first bytes (at most four, read ahead as
+// needed). Returns 0 or the error code of a read; `next` is kRow then.
+int DepthMapLookAhead(ByteSource& map, NextLine& next);
+
 // The device and inode of the open map, for telling whether another name is
 // the same file; not regular when the map is no regular file.
 FileIdentity DepthMapIdentity(const ByteSource& map);

@@ -340,6 +340,14 @@ bool MakeRows(RowMaker& m, RowChunk& chunk, int rows) {
     MakeRowCells(m, depth);
     std::memcpy(made.characters, row.characters, sizeof(made.characters));
     std::memcpy(made.colours, row.colours, sizeof(made.colours));
+    // Whether a frame ends with this row: a break with more after it, or
+    // the end of a map whose second frame has started. A read that fails
+    // here is met again by the next line's.
+    NextLine next = NextLine::kRow;
+    made.frame_end = false;
+    if (status == 0 && DepthMapLookAhead(m.input, next) == 0) {
+      made.frame_end = next == NextLine::kBreakThenMore || (next != NextLine::kRow && m.several_frames);
+    }
   }
   chunk.count = count;
   return chunk.ended;

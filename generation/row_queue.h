@@ -43,6 +43,10 @@ struct MadeRow {
   // The first row of a frame after the first (support/frame_map.h): the
   // drawing goes back to the top of the screen before it.
   bool frame_start;
+  // The last row of a frame of a map of several: the file's next bytes send
+  // the cursor home for the next frame (or end the file), so the row has no
+  // line end.
+  bool frame_end;
 };
 
 constexpr int kChunkRows = 2048;

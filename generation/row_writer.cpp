@@ -15,8 +15,7 @@ namespace {
 // column is stored with fixed-size copies that may reach up to 12 bytes
 // past the line's length; the buffer has room for that.
 constexpr int kLineRoom = 256;
-// A row's line end (with a split after its last column) waits before it.
-static_assert(kLineRoom + 16 + 16 <= kAnsiLineRoom, "a pending line fits after the written bytes");
+static_assert(kLineRoom + 16 <= kAnsiLineRoom, "a pending line fits after the written bytes");
 
 // The start of a continuation file line: cursor up, then forward over the
 // columns of this row written so far.
@@ -82,6 +81,10 @@ constexpr uint32_t kBoldOnWord = EscapeWord(kEscapes.bold_on);
 // line, and the file's line end then makes an empty one.
 constexpr int kViewerColumns = 80;
 constexpr int kViewerRows = 25;
+
+// What may follow the last row of a frame on its file line: the cursor
+// home and the blanking of the screen (or, at the end, the blanking below).
+constexpr int kFrameEndRoom = sizeof kEscapes.home + sizeof kEscapes.erase_below;
 static_assert(kMaxViewWidth <= kViewerColumns, "a row never wraps before its end");
 
 // Where the rows of a chunk are being written, for noting a failure.
@@ -141,19 +144,25 @@ int SplitLength(const RowWriter& w) {
 // tables. The end of the pending text and the bright flag stay in locals
 // and go back to the LineBuffer around every call that may write to the
 // file.
+//
+// The last row of a frame of several ends without a line end, and its last
+// file line keeps room for the frame end (kFrameEndRoom): its lines are
+// split that much sooner, and never after its last column, which then
+// always fits.
 [[gnu::noinline]] void WriteRow(RowWriter& w, const MadeRow& row, ChunkPlace& place) {
   const int view_width = w.view_width;
+  const bool frame_end = row.frame_end;
+  const int sooner = frame_end ? kFrameEndRoom : 0;
   BufferedWriter& out = w.output.stream;
   char* end = BufferedEnd(out) + w.line.length;
-  const char* limit = BufferedEnd(out) + SplitLength(w);
+  const char* limit = BufferedEnd(out) + SplitLength(w) - sooner;
   // A continuation line counts its bytes from its start.
-  const int split_length = w.split_at > 0 ? w.split_at : 0;
+  const int split_length = (w.split_at > 0 ? w.split_at : 0) - sooner;
+  bool split = false;
   // Where a line may end without sending a block: it must fit in the block
   // with its line end.
   const char* fits = out.buffer + out.capacity - 2;
   bool bright = w.bright;
-  bool split = false;
-  bool tail_split = false;
   for (int x = 0; x < view_width; ++x) {
     const unsigned colour = row.colours[x];
     const uint64_t character = row.characters[x];
@@ -173,12 +182,7 @@ int SplitLength(const RowWriter& w) {
     end += 6;
     // The split test: the line is written out when one more column could
     // take it past the save width.
-    if (end >= limit) {
-      // After the last column the split waits with the row's line end.
-      if (x + 1 == view_width) {
-        tail_split = true;
-        break;
-      }
+    if (end >= limit && !(frame_end && x + 1 == view_width)) {
       split = true;
       if (end <= fits) {
         // A split that sends no block cannot fail: the line end goes after
@@ -193,46 +197,31 @@ int SplitLength(const RowWriter& w) {
         end += next.length;
       } else {
         end = SplitLine(w, end, x + 1, place);
-        limit = BufferedEnd(out) + SplitLength(w);
+        limit = BufferedEnd(out) + SplitLength(w) - sooner;
       }
     }
   }
   w.bright = bright;
   w.row_split = split;
-  // Row end. The row goes to the file; its line end waits at the start of
-  // the pending line, which the next row continues, a frame start drops and
-  // the picture's end writes: a split after the last column (its line end
-  // and the continuation line, which moves the cursor back to where the
-  // row ends), then the row's line end. At full width the file's next line
-  // starts by moving up over the empty line a viewer's wrap leaves. The
-  // split test counts only that line's bytes.
-  if (int status = BufferedCommit(out, static_cast<size_t>(end - BufferedEnd(out))); status != 0) {
-    NoteFailure(w, place, view_width, true, status);
+  w.line.length = static_cast<int>(end - BufferedEnd(out));
+  if (frame_end) {
+    // The row's text goes to the file; the frame end follows on its line.
+    const int status = BufferedCommit(out, static_cast<size_t>(w.line.length));
+    w.line = LineBuffer{0, 0};
+    if (status != 0) NoteFailure(w, place, view_width, true, status);
+    return;
   }
-  char* pending = BufferedEnd(out);
-  int length = 0;
-  if (tail_split) {
-    const Continuation& next = kContinuations[view_width];
-    std::memcpy(pending, "\r\n", 2);
-    std::memcpy(pending + 2, next.text, sizeof(next.text));
-    length = 2 + next.length;
-  }
-  std::memcpy(pending + length, "\r\n", 2);
-  length += 2;
+  // Row end. At full width the file's next line starts by moving up over the
+  // empty line a viewer's wrap leaves.
+  if (int status = WriteFileLine(w); status != 0) NoteFailure(w, place, view_width, true, status);
   if (view_width < kViewerColumns) {
-    w.line.length = length;
+    w.line.length = 0;
     w.line.count = 0;
   } else {
-    std::memcpy(pending + length, "\x1b[A", 3);
-    w.line.length = length + 3;
+    std::memcpy(BufferedEnd(out), "\x1b[A", 3);
+    w.line.length = 3;
     w.line.count = 4;
   }
-}
-
-// The bytes of the pending line that end the last row, before the carry
-// of a full-width row.
-int RowEndLength(const RowWriter& w) {
-  return w.line.length == 0 ? 0 : w.line.length - (w.view_width < kViewerColumns ? 0 : 3);
 }
 
 // Whether the frame just written moved the screen up: whether the cursor
@@ -247,29 +236,16 @@ bool FrameScrolled(const RowWriter& w) {
   return w.row_split || w.view_width >= kViewerColumns;
 }
 
-// The end of a frame. Its last row's line end is left out: the cursor goes
-// home from where the row ends, and the last frame of several ends there
-// too, so that every frame leaves the screen the same way. At the end of a
-// still picture it is written (and no full-width row's carry after it). When the
-// frame is shorter than the one before, whose rows the screen still shows
-// below it, they are blanked from the cursor down: the end of its last row
-// (or of the line end, at the picture's end, with the full-width carry that
-// moves the cursor back up to the line after the row).
-void EndFrame(RowWriter& w, ChunkPlace& place, bool last) {
-  BufferedWriter& out = w.output.stream;
-  const bool erase = w.frame_rows < w.previous_frame_rows;
-  // Only a still picture ends with a line end; the last of several frames
-  // ends where its row does, as the others.
-  const bool line_end = last && !w.several_frames;
-  if (line_end || erase) {
-    // The pending line holds only the line end and its carry (nothing
-    // when the map had no rows).
-    const int kept = line_end ? (erase ? w.line.length : RowEndLength(w)) : 0;
-    size_t length = static_cast<size_t>(kept);
-    if (erase) {
-      std::memcpy(BufferedEnd(out) + length, kEscapes.erase_below, sizeof kEscapes.erase_below);
-      length += sizeof kEscapes.erase_below;
-    }
+// The end of a frame: when it is shorter than the one before, whose rows
+// the screen still shows below it, they are blanked from the row after its
+// last (from where its last row ends, or after a still picture's line end,
+// where the pending carry of a full-width row moves the cursor back up to
+// it first). Otherwise nothing is written.
+void EndFrame(RowWriter& w, ChunkPlace& place) {
+  if (w.frame_rows < w.previous_frame_rows) {
+    BufferedWriter& out = w.output.stream;
+    std::memcpy(BufferedEnd(out) + w.line.length, kEscapes.erase_below, sizeof kEscapes.erase_below);
+    const size_t length = static_cast<size_t>(w.line.length) + sizeof kEscapes.erase_below;
     w.line = LineBuffer{0, 0};
     if (int status = BufferedCommit(out, length); status != 0) NoteFailure(w, place, 0, false, status);
   }
@@ -279,25 +255,31 @@ void EndFrame(RowWriter& w, ChunkPlace& place, bool last) {
 }
 
 // The start of a frame after the first, before its first row: the frame
-// before it ends, then the frame header goes to the file, the blanking of
-// the screen after the cursor goes home when the frame before moved the
-// screen up. The header turns bold on.
+// before it ends, then the frame header goes to the file, on the line of the
+// last row before it: the cursor home, the screen blanked when the frame
+// before moved it up, the header line's end, the colours of the picture's
+// header, and the focusing marks. Without the marks the colours start the
+// first row's file line, and count in it. The cursor goes home, so a
+// full-width row's carry is left out.
 void StartFrame(RowWriter& w, ChunkPlace& place) {
-  w.several_frames = true;
-  EndFrame(w, place, false);
+  EndFrame(w, place);
   if (w.failed) return;
   w.line = LineBuffer{0, 0};
   w.bright = true;
   BufferedWriter& out = w.output.stream;
-  int status = BufferedWrite(out, w.frame_header, sizeof kEscapes.home);
+  int status = BufferedWrite(out, kEscapes.home, sizeof kEscapes.home);
   if (status == 0 && w.previous_frame_scrolled) {
     status = BufferedWrite(out, kEscapes.erase_below, sizeof kEscapes.erase_below);
   }
-  if (status == 0) {
-    status = BufferedWrite(out, w.frame_header + sizeof kEscapes.home,
-                           static_cast<size_t>(w.frame_header_length) - sizeof kEscapes.home);
+  constexpr int kColours = sizeof kEscapes.reset + sizeof kEscapes.bold_on;
+  const int written = w.frame_marks ? w.frame_header_length : w.frame_header_length - kColours;
+  if (status == 0) status = BufferedWrite(out, w.frame_header, static_cast<size_t>(written));
+  if (status != 0) {
+    NoteFailure(w, place, 0, false, status);
+  } else if (!w.frame_marks) {
+    std::memcpy(BufferedEnd(out), w.frame_header + written, kColours);
+    w.line = LineBuffer{kColours, kColours};
   }
-  if (status != 0) NoteFailure(w, place, 0, false, status);
 }
 
 }  // namespace
@@ -316,15 +298,14 @@ void StartRowWriter(RowWriter& w, int view_width, int save_width) {
   w.previous_frame_rows = 0;
   w.previous_frame_scrolled = false;
   w.row_split = false;
-  w.several_frames = false;
 }
 
 void SetFrameMarks(RowWriter& w, const std::string& marks) {
-  std::string header;
-  header.append(kEscapes.home, sizeof kEscapes.home);
+  // The header line's end, the colours of the first frame's header, and
+  // the marks.
+  std::string header = "\r\n";
   header.append(kEscapes.reset, sizeof kEscapes.reset);
   header.append(kEscapes.bold_on, sizeof kEscapes.bold_on);
-  header += "\r\n";
   if (!marks.empty()) header += marks.substr(0, kMaxViewWidth) + "\r\n";
   std::memcpy(w.frame_header, header.data(), header.size());
   w.frame_header_length = static_cast<int>(header.size());
@@ -340,6 +321,6 @@ bool WriteRows(RowWriter& w, RowChunk& chunk) {
     WriteRow(w, row, place);
     ++w.frame_rows;
   }
-  if (chunk.ended && !w.failed) EndFrame(w, place, true);
+  if (chunk.ended && !w.failed) EndFrame(w, place);
   return chunk.ended;
 }

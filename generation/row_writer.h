@@ -66,21 +66,19 @@ struct alignas(64) RowWriter {
   int view_width = 0;  // 0..kMaxViewWidth
   bool bright = true;
   bool failed = false;  // a write failed: nothing more is written
-  // What starts every frame after the first: the cursor home, the colours
-  // of the picture's header and its line again (the blank line, and the
-  // focusing marks when they are drawn). And the rows of the frame being
-  // written and of the one before, which the screen shows below it while
-  // it is shorter.
+  // What starts every frame after the first, after the cursor home: the
+  // end of the picture's header line again, the colours of its header, and
+  // the focusing marks' line when they are drawn. And the rows of the frame being written and of the
+  // one before, which the screen shows below it while it is shorter.
   char frame_header[kMaxViewWidth + 32];
   int frame_header_length = 0;
   bool frame_marks = false;  // the header holds the focusing marks' line
   int frame_rows = 0;
   int previous_frame_rows = 0;
-  // The frame before took more lines than the screen has, which moved it
-  // up: the next frame blanks the whole screen before it is drawn.
+  // The frame before went past the screen's last line, which moved it up:
+  // the next frame blanks the screen before it is drawn.
   bool previous_frame_scrolled = false;
-  bool row_split = false;       // the last row written took more than one file line
-  bool several_frames = false;  // a frame after the first was started
+  bool row_split = false;  // the last row written took more than one file line
 };
 
 // Sets the writer up for a picture, before its header: the widths (the view
@@ -95,14 +93,12 @@ void SetFrameMarks(RowWriter& writer, const std::string& marks);
 // Writes the chunk's rows into the file. A row that starts a frame comes
 // after the frame header; before it, and after the last row of the
 // picture, a frame shorter than the one before blanks the rows below it.
-// A row's line end goes to the file with what follows it: a frame of a map
-// of several has none after its last row (the next one starts with the
-// cursor home; the last one ends the file there), so
-// that a frame of 24 rows under its header line may fill the 25 lines of
-// the screen without moving it up. One that still goes past the last line
-// (with the focusing marks, 80 columns wide, or a last row split into file
-// lines) moves the screen up, and the frame after it starts by blanking
-// the screen.
+// The last row of each frame of a map of several has no line end: the
+// header of the next frame (or the file's end) follows on its line, so that
+// a frame of 24 rows under the header line may fill the screen's 25 lines
+// without moving it up. A frame that still goes past the last line (with the
+// focusing marks, 80 columns wide, or its last row split into file lines)
+// moves the screen up, and the frame after it starts by blanking the screen.
 // The first write that fails is noted in the chunk, with where the console
 // stands when its error box comes up (for a write after the chunk's last
 // row: row `count`), and the writer writes nothing from then on. Returns

@@ -18,7 +18,9 @@ namespace {
 using Map = std::vector<std::string>;
 
 const std::string kHome = "\x1b[H";
-const std::string kFrameHeader = kHome + "\x1b[0m\x1b[1m\r\n";
+// What a frame after the first starts with, after the cursor home: the
+// header line's end and the colours of the header.
+const std::string kFrameHeader = kHome + "\r\n\x1b[0m\x1b[1m";
 const std::string kEraseBelow = "\x1b[J";
 
 // A plateau at depth 3, 16 columns wide, `shift` columns in from the left,

@@ -72,36 +72,31 @@ bool HoldsFrameBreak(const std::string& map) {
 
 void CheckPicture(const std::string& file, const Settings& s) {
   if (file.compare(0, kHeader.size(), kHeader) != 0) Fail("the file does not start with the header");
-  // An ANSImation whose last frame is shorter than the one before ends by
-  // erasing the rows below it, at 80 columns once the cursor is back on the
-  // line the wrap added.
-  std::string_view body = file;
-  for (std::string_view erase : {std::string_view("\x1b[A\x1b[J"), std::string_view("\x1b[J")}) {
-    if (body.size() >= erase.size() && body.substr(body.size() - erase.size()) == erase) {
-      body.remove_suffix(erase.size());
-      break;
-    }
+  // A still picture ends with a line end. An ANSImation ends where its last
+  // row does, or after the erase of the rows below it when its last frame
+  // is shorter than the one before.
+  const bool moving = file.find("\x1b[H") != std::string::npos;
+  if (!moving && (file.size() < 2 || file.compare(file.size() - 2, 2, "\r\n") != 0)) {
+    Fail("the file does not end with a line end");
   }
-  if (body.size() < 2 || body.substr(body.size() - 2) != "\r\n") Fail("the file does not end with a line end");
   // The focusing marks follow the header, and in an ANSImation each later
-  // frame's header line too: the line that sends the cursor home, after the
-  // erase that a shorter frame before it ends with. The marks are as wide as
-  // the viewing width, not the saving one.
-  const auto starts_frame = [&file](size_t at) {
-    for (std::string_view erase : {"\x1b[A", "\x1b[J"}) {
-      if (file.compare(at, erase.size(), erase) == 0) at += erase.size();
-    }
-    return file.compare(at, 3, "\x1b[H") == 0;
+  // frame's header line too: the line that sends the cursor home (and
+  // blanks the screen), on the line of the frame before's last row. The
+  // marks are as wide as the viewing width, not the saving one.
+  const auto ends_with = [&file](size_t end, std::string_view tail) {
+    return end >= tail.size() && file.compare(end - tail.size(), tail.size(), tail) == 0;
   };
   size_t start = kHeader.size();
   bool marks_next = s.fusion_marks;
   // Each character of the picture follows its 5-byte colour escape, so a CR
   // LF pair inside a line cannot occur even when the message holds both.
-  for (size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
+  const auto check_line = [&](size_t end) {
     const bool marks = marks_next;
-    marks_next = s.fusion_marks && starts_frame(start);
+    marks_next = s.fusion_marks && (ends_with(end, "\x1b[H") || ends_with(end, "\x1b[H\x1b[J"));
     if (!marks && static_cast<int>(end - start) > s.save_width - 1) Fail("a picture line passes the save width");
-  }
+  };
+  for (size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) check_line(end);
+  if (start < file.size()) check_line(file.size());
 }
 
 }  // namespace
