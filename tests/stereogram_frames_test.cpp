@@ -4,6 +4,7 @@
 // record of a moving picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,37 @@ TEST(StereogramFrames, RefusedFramesNameTheFrameAndLeaveNoFile) {
     EXPECT_EQ(made.result, kGenerateFailed);
     EXPECT_EQ(made.file, "");
     EXPECT_NE(made.screen.find(c.reason), std::string::npos) << made.screen;
+  }
+}
+
+TEST(StereogramFrames, FrameEndsKeepToTheSaveWidth) {
+  // A frame's last row shares its file line with the cursor home and the
+  // blanking that follow it: the line still keeps to the save width, at the
+  // narrowest too, whatever the view width. Frames of 24 rows move the
+  // screen up (all but the narrowest pictures split their rows), so the
+  // frames after them blank it.
+  const std::vector<Map> frames = {PlateauFrame(24, 2), PlateauFrame(10, 6), PlateauFrame(24, 10), PlateauFrame(5, 14)};
+  const std::string map = FrameMapText(frames, "\r\n");
+  for (const int save_width : {25, 26, 40, 79, 255}) {
+    for (const int view_width : {30, 79, 80}) {
+      for (const bool marks : {false, true}) {
+        SCOPED_TRACE("-s" + std::to_string(save_width) + " -w" + std::to_string(view_width) + (marks ? " -fy" : ""));
+        std::vector<std::string> options = {"--seed", "5", "-s" + std::to_string(save_width),
+                                            "-w" + std::to_string(view_width)};
+        if (marks) options.push_back("-fy");
+        const Made made = MakeFromText(map, options);
+        ASSERT_EQ(made.result, kGenerateWritten);
+        ASSERT_EQ(SplitAtHome(made.file).size(), frames.size());
+        const std::string marks_line = FusionLine(12, view_width);
+        size_t start = 0;
+        for (size_t end; start < made.file.size(); start = end + 2) {
+          end = std::min(made.file.find("\r\n", start), made.file.size());
+          const std::string line = made.file.substr(start, end - start);
+          if (marks && line.find(marks_line) != std::string::npos) continue;
+          ASSERT_LE(static_cast<int>(line.size()), save_width - 1) << "line at byte " << start;
+        }
+      }
+    }
   }
 }
 
