@@ -40,6 +40,11 @@ bool PngEncode(const PngCells& cells, std::string* png, std::string* error) {
     return false;
   }
   std::memcpy(map, cells.pairs.data(), size);
+  // A still picture does not blink: each cell is drawn on its background.
+  // (The library, told of no iCE colours, takes a blinking cell's attribute
+  // 8 for a background of dark grey, not black.)
+  uint8_t* pairs = static_cast<uint8_t*>(map);
+  for (size_t i = 1; i < size; i += 2) pairs[i] &= static_cast<uint8_t>(~kBlinkBit);
   ctx.buffer = static_cast<uint8_t*>(map);
   ctx.maplen = size;
   ctx.length = size;

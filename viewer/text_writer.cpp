@@ -1,6 +1,7 @@
 // UTF-8 text rows with colour sequences.
 #include "viewer/text_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "support/cp437.h"
@@ -95,4 +96,33 @@ void TextWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* at
 void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
   TextWriteCells(out, chars, attrs, width);
   BufferedWrite(out, "\n", 1);
+}
+
+namespace {
+
+char* PutConsoleColours(char* p, uint8_t attribute) {
+  const int foreground = AttributeForeground(attribute);
+  std::memcpy(p, "\x1b[0;", 4);
+  p += 4;
+  if (ColourBright(foreground)) p = std::copy_n("1;", 2, p);
+  if (AttributeBlinks(attribute)) p = std::copy_n("5;", 2, p);
+  p = PutNumber(p, 30 + AnsiColour(foreground));
+  *p++ = ';';
+  p = PutNumber(p, 40 + AnsiColour(AttributeBackground(attribute)));
+  *p++ = 'm';
+  return p;
+}
+
+}  // namespace
+
+void ConsoleWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width) {
+  if (width <= 0) return;
+  // Per cell at most its colours in full (14 bytes) and its code.
+  char* start = BufferedReserve(out, static_cast<size_t>(width) * 15);
+  char* p = start;
+  for (int x = 0; x < width; ++x) {
+    if (x == 0 || attrs[x] != attrs[x - 1]) p = PutConsoleColours(p, attrs[x]);
+    *p++ = static_cast<char>(chars[x]);
+  }
+  BufferedCommit(out, static_cast<size_t>(p - start));
 }

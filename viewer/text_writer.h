@@ -17,3 +17,9 @@ void TextWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* at
 
 // Appends one row of `width` cells and its line end to the stream.
 void TextWriteRow(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);
+
+// The same cells in the console's own dialect, as a picture file holds
+// them, for the replay to read back cell for cell: code page 437 codes, the
+// colours in full first (ESC[0;...m: 1 for a bright foreground, 5 for
+// blink, 30-37 and 40-47) and again wherever they change; no line end.
+void ConsoleWriteCells(BufferedWriter& out, const uint8_t* chars, const uint8_t* attrs, int width);

@@ -290,17 +290,32 @@ void TakeFrame(void* context, const Screen& screen, int, int rows) {
 // between form feed lines; the shading, each further frame from the top
 // after a cursor home), the shaded frames kept for the page and the GIF,
 // the first frame's depth kept for the PNG and a still picture's page.
+// The shading to be played is written in the console's dialect, which the
+// player replays: its rows are parted by CR LF, so that a frame of 25 rows
+// does not scroll.
 struct RevealOutputs {
   BufferedWriter* text;
   Show show;
   FrameStore* frames;
+  bool console = false;  // the shading for the player
   RevealedDepth first;
   int columns = 0;  // the widest and the tallest frame so far
   int rows = 0;
 };
 
-void TakeTextRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
-  TextWriteRow(*static_cast<BufferedWriter*>(context), chars, attrs, width);
+// Where a frame's shaded rows go: the text's lines, or the console's rows.
+struct ShadedRows {
+  BufferedWriter* out;
+  bool console;
+  bool first = true;  // no row of the frame yet
+};
+
+void TakeShadedRow(void* context, const uint8_t* chars, const uint8_t* attrs, int width) {
+  ShadedRows& rows = *static_cast<ShadedRows*>(context);
+  if (!rows.console) return TextWriteRow(*rows.out, chars, attrs, width);
+  if (!rows.first) BufferedWrite(*rows.out, "\r\n", 2);
+  rows.first = false;
+  ConsoleWriteCells(*rows.out, chars, attrs, width);
 }
 
 void TakeRevealedFrame(void* context, const RevealedDepth& depth, uint64_t index) {
@@ -313,9 +328,10 @@ void TakeRevealedFrame(void* context, const RevealedDepth& depth, uint64_t index
   } else if (r.text) {
     // As wide and as tall as any frame before, so that none shows through.
     if (index > 0) BufferedWrite(*r.text, "\x1b[H");
-    RevealShadeRows(depth, r.columns, RowSink{TakeTextRow, r.text});
+    ShadedRows rows{r.text, r.console};
+    RevealShadeRows(depth, r.columns, RowSink{TakeShadedRow, &rows});
     const std::vector<uint8_t> blank(kScreenColumns, ' '), colours(kScreenColumns, kDefaultAttribute);
-    for (int row = depth.rows; row < r.rows; ++row) TextWriteRow(*r.text, blank.data(), colours.data(), r.columns);
+    for (int row = depth.rows; row < r.rows; ++row) TakeShadedRow(&rows, blank.data(), colours.data(), r.columns);
   }
   r.rows = std::max(r.rows, depth.rows);
   if (r.frames) {
@@ -342,8 +358,8 @@ bool ReadWhole(ViewInput& input, std::vector<uint8_t>* bytes, std::string* error
   }
 }
 
-// Plays the shaded frames a reveal wrote to the memory file `fd`, as the
-// terminal would have been shown them.
+// Plays the shaded frames a reveal wrote to the memory file `fd`, in the
+// console's dialect, as the GIF shows them.
 int PlayShaded(int fd, BufferedWriter& stream, const Arguments& args) {
   std::string error;
   std::vector<uint8_t> bytes;
@@ -369,11 +385,7 @@ int PlayShaded(int fd, BufferedWriter& stream, const Arguments& args) {
     Fail(args.input + ": the reveal to play: " + error);
     return 1;
   }
-  // The shaded text is UTF-8, as a terminal shows it; the player takes a
-  // picture's code page 437 bytes. Its blocks and blanks have codes there.
-  const std::string picture = Cp437FromUtf8(std::string(bytes.begin(), bytes.end()));
-  int status = Play(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), 0,
-                    PlayOptions{args.fps, args.baud}, &error);
+  int status = Play(bytes.data(), bytes.size(), 0, PlayOptions{args.fps, args.baud}, &error);
   if (!error.empty()) Fail(error);
   return status;
 }
@@ -511,7 +523,7 @@ int main(int argc, char** argv) {
   // A reveal takes the rows and the frames itself, read as text: a bare LF
   // ends a line.
   const bool reveal = args.show != Show::kPicture;
-  RevealOutputs revealed{outputs.text, args.show, outputs.frames, {}};
+  RevealOutputs revealed{outputs.text, args.show, outputs.frames, play_reveal, {}};
   RevealFrames reveal_frames;
   reveal_frames.replay = &replay;
   reveal_frames.cross_eyed = args.cross_eyed;

@@ -105,7 +105,7 @@ TEST(Gif, AnimationFramesDelaysLoopAndColours) {
 }
 
 // A still picture's GIF is one image with exactly its PNG's pixels: the
-// same cells in the same font and colours.
+// same cells in the same font and colours, blinking or not.
 TEST(Gif, StillPictureIsItsPng) {
   std::string art = "\x1b[2J";
   for (int colour = 0; colour < 16; ++colour) {
@@ -119,6 +119,9 @@ TEST(Gif, StillPictureIsItsPng) {
     }
     art += "\r\n";
   }
+  // Blinking cells on each background: a still picture draws the cell's own
+  // background, black included.
+  for (int background = 0; background < 8; ++background) art += "\x1b[0;5;4" + std::to_string(background) + "mB\xdb ";
   ScratchDir dir;
   WriteBytes(dir.File("still.ans"), art);
   RunResult run =
@@ -132,11 +135,13 @@ TEST(Gif, StillPictureIsItsPng) {
   ASSERT_TRUE(DecodePng(ReadBytes(dir.File("still.png")), &png));
   ASSERT_EQ(gif->SWidth, png.width);
   ASSERT_EQ(gif->SHeight, png.height);
-  ASSERT_EQ(png.height, 16 * 16);
+  ASSERT_EQ(png.height, 17 * 16);
   int differing = 0;
   for (int y = 0; y < png.height; ++y)
     for (int x = 0; x < png.width; ++x) differing += Pixel(gif.get(), 0, x, y) != png.At(x, y);
   EXPECT_EQ(differing, 0);
+  // The blank after the first blinking block is black, as on the console.
+  EXPECT_EQ(png.At(2 * 8 + 4, 16 * 16 + 8), 0u);
 }
 
 // The width of a SAUCE record sets the GIF's, as the PNG's.

@@ -161,6 +161,64 @@ e2e_poll 10 e2e_row_is 1 "$(printf 'x%.0s' $(seq 60))" || fail "at 300 baud the 
 e2e_keys q
 check_given_back 0
 
+# --- a reveal plays as its text shows: the same shaded cells in the same
+# places and colours, for a still stereogram and for each frame of an
+# ANSImation (the second frame shorter, so the rows below it are blanked).
+# What the text shows is read from a pane that has it printed.
+zemta=${ZEMTA:?path of the built zemta}
+plateaus() {  # rows, then for each plateau: depth first-row last-row first-column last-column
+  local rows=$1
+  shift
+  awk -v rows="$rows" -v spec="$*" 'BEGIN {
+    n = split(spec, s, " ")
+    for (r = 0; r < rows; r++) {
+      line = ""
+      for (c = 0; c < 67; c++) {
+        d = 0
+        for (i = 1; i + 4 <= n; i += 5)
+          if (r >= s[i + 1] && r <= s[i + 2] && c >= s[i + 3] && c <= s[i + 4]) d = s[i]
+        line = line d
+      }
+      printf "%s\r\n", line
+    }
+  }'
+}
+plateaus 8 2 1 6 8 25 4 2 5 40 60 >"$work/shapes.raw"
+{ plateaus 9 4 1 7 5 25; printf '\f\r\n'; plateaus 5 2 1 3 35 60; } >"$work/moving.raw"
+"$zemta" "$work/shapes.raw" "$work/shapes.3d" </dev/null >/dev/null 2>&1 || fail "zemta could not make shapes.3d"
+"$zemta" "$work/moving.raw" "$work/moving.3d" </dev/null >/dev/null 2>&1 || fail "zemta could not make moving.3d"
+"$view" "$work/shapes.3d" --reveal >"$work/shapes.shade" || fail "no reveal of shapes.3d"
+"$view" "$work/moving.3d" --reveal >"$work/moving.shade" || fail "no reveal of moving.3d"
+grep -q $'\033\\[97m' "$work/shapes.shade" && grep -q $'\033\\[37m' "$work/shapes.shade" ||
+  fail "the still reveal has not the two shades to compare"
+# The ANSImation's text draws each further frame after a cursor home.
+awk 'BEGIN { RS = "\033\\[H" } { printf "%s", $0 > (FILENAME "." NR) }' "$work/moving.shade"
+[ -s "$work/moving.shade.2" ] && [ ! -e "$work/moving.shade.3" ] || fail "the ANSImation's reveal is not two frames"
+shown_text() {  # text file: the screen of a pane that printed it
+  local name=shown-$RANDOM
+  e2e_tmux new-session -d -x 80 -y 25 -s "$name" -c "$work" "cat '$1'; exec sleep 600"
+  sleep 0.5
+  e2e_tmux capture-pane -p -e -t "$name"
+  e2e_tmux kill-session -t "$name"
+}
+shows() { [ "$(e2e_screen_sgr)" = "$1" ]; }
+for picture in shapes moving; do
+  start_shell reveal-$picture
+  play "$picture.3d" --reveal --fps 1
+  if [ "$picture" = shapes ]; then
+    expected=$(shown_text "$work/shapes.shade")
+    e2e_poll 10 shows "$expected" || fail "the still reveal plays otherwise than its text shows: $(e2e_screen_sgr | head -4 | cat -v)"
+  else
+    for frame in 1 2; do
+      expected=$(shown_text "$work/moving.shade.$frame")
+      e2e_poll 10 shows "$expected" ||
+        fail "frame $frame of the reveal plays otherwise than its text shows: $(e2e_screen_sgr | head -4 | cat -v)"
+    done
+  fi
+  e2e_keys q
+  check_given_back 0
+done
+
 # --- a closed pane ends the program; under nohup, which keeps SIGHUP from
 # it, the lost terminal does (a shell keeps the pane open around it). As the
 # pane's shell ends, the kernel sends the shell's process group a SIGCONT,
