@@ -155,9 +155,9 @@ int SplitLength(const RowWriter& w) {
   const int sooner = frame_end ? kFrameEndRoom : 0;
   BufferedWriter& out = w.output.stream;
   char* end = BufferedEnd(out) + w.line.length;
-  const char* limit = BufferedEnd(out) + SplitLength(w) - sooner;
+  const char* limit = BufferedEnd(out) + std::max(SplitLength(w) - sooner, 0);
   // A continuation line counts its bytes from its start.
-  const int split_length = (w.split_at > 0 ? w.split_at : 0) - sooner;
+  const int split_length = std::max(w.split_at - sooner, 0);
   bool split = false;
   // Where a line may end without sending a block: it must fit in the block
   // with its line end.
@@ -197,7 +197,7 @@ int SplitLength(const RowWriter& w) {
         end += next.length;
       } else {
         end = SplitLine(w, end, x + 1, place);
-        limit = BufferedEnd(out) + SplitLength(w) - sooner;
+        limit = BufferedEnd(out) + std::max(SplitLength(w) - sooner, 0);
       }
     }
   }

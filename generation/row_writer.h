@@ -68,8 +68,9 @@ struct alignas(64) RowWriter {
   bool failed = false;  // a write failed: nothing more is written
   // What starts every frame after the first, after the cursor home: the
   // end of the picture's header line again, the colours of its header, and
-  // the focusing marks' line when they are drawn. And the rows of the frame being written and of the
-  // one before, which the screen shows below it while it is shorter.
+  // the focusing marks' line when they are drawn. And the rows of the frame
+  // being written and of the one before, which the screen shows below it
+  // while it is shorter.
   char frame_header[kMaxViewWidth + 32];
   int frame_header_length = 0;
   bool frame_marks = false;  // the header holds the focusing marks' line
