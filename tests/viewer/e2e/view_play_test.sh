@@ -169,8 +169,8 @@ zemta=${ZEMTA:?path of the built zemta}
 plateaus() {  # rows, then for each plateau: depth first-row last-row first-column last-column
   local rows=$1
   shift
-  awk -v rows="$rows" -v spec="$*" 'BEGIN {
-    n = split(spec, s, " ")
+  awk -v rows="$rows" -v shapes="$*" 'BEGIN {
+    n = split(shapes, s, " ")
     for (r = 0; r < rows; r++) {
       line = ""
       for (c = 0; c < 67; c++) {
