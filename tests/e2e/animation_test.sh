@@ -7,49 +7,14 @@
 # browser decodes into as many frames, each shown a tenth of a second, for
 # ever.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/frame_maps.sh"
 map=${ZEMTA_MAP:?path of the built zemta-map}
 view=${ZEMTA_VIEW:?path of the built zemta-view}
 work=$e2e_work
 cd "$work" || exit 1
 
-frames_of() { awk 'BEGIN { RS = "\r\n"; n = 1 } $0 == "\f" { n++ } END { print n }' "$1"; }
+frames_of() { frame_rows "$1" | wc -l; }
 
-# The share of a frame map's cells, away from a change of depth along the
-# row, that the reveal gives the same depth; the cells compared are counted
-# too. Frames are taken in step.
-agreement() {  # map reveal
-  awk 'BEGIN { RS = "\r\n" }
-    NR == FNR { if ($0 == "\f") f++; else want[f, r[f]++] = $0; next }
-    $0 == "\f" { g++; s = 0; next }
-    {
-      line = want[g, s++]
-      for (c = 2; c < length(line); c++) {
-        d = substr(line, c, 1)
-        if (substr(line, c - 1, 1) != d || substr(line, c + 1, 1) != d) continue
-        total++
-        if (substr($0, c, 1) == d) same++
-      }
-    }
-    END { printf "%.4f %d\n", total ? same / total : 0, total }' "$1" "$2"
-}
-
-# The same share over the cells the map raises, the reveal's frames taken
-# against the map's `shift` frames on.
-raised_agreement() {  # map reveal shift
-  awk -v shift="$3" 'BEGIN { RS = "\r\n" }
-    NR == FNR { if ($0 == "\f") f++; else want[f, r[f]++] = $0; next }
-    $0 == "\f" { g++; s = 0; next }
-    {
-      line = want[g + shift, s++]
-      for (c = 2; c < length(line); c++) {
-        d = substr(line, c, 1)
-        if (d == 0 || substr(line, c - 1, 1) != d || substr(line, c + 1, 1) != d) continue
-        total++
-        if (substr($0, c, 1) == d) same++
-      }
-    }
-    END { printf "%.4f %d\n", total ? same / total : 0, total }' "$1" "$2"
-}
 # Checks the reveal of the ANSImation PICTURE against its frame MAP: the
 # frames in step, the cells away from depth edges at the map's depth, the
 # raised ones too, and far fewer of them at the depth of the map SHIFT
@@ -59,11 +24,11 @@ check_reveal() {  # map picture shift what [zemta-view option...]
   frames=$(frames_of "$1")
   "$view" --reveal=map "${@:5}" "$2" >"$2.raw" 2>err || fail "$4: zemta-view --reveal=map failed: $(cat err)"
   [ "$(frames_of "$2.raw")" = "$frames" ] || fail "$4: the reveal has $(frames_of "$2.raw") frames, the map $frames"
-  read -r share compared < <(agreement "$1" "$2.raw")
+  read -r share compared < <(frame_agreement "$1" "$2.raw")
   [ "$compared" -gt 1000 ] || fail "$4: only $compared cells were compared"
   awk -v s="$share" 'BEGIN { exit !(s >= 0.95) }' || fail "$4: the reveal agrees with the map on $share of $compared cells"
-  read -r own own_cells < <(raised_agreement "$1" "$2.raw" 0)
-  read -r later later_cells < <(raised_agreement "$1" "$2.raw" "$3")
+  read -r own own_cells < <(frame_agreement "$1" "$2.raw" 0 raised)
+  read -r later later_cells < <(frame_agreement "$1" "$2.raw" "$3" raised)
   [ "$own_cells" -gt 100 ] && [ "$later_cells" -gt 100 ] || fail "$4: raised cells compared: $own_cells, $later_cells"
   awk -v a="$own" -v b="$later" 'BEGIN { exit !(a >= 0.9 && b < a - 0.3) }' ||
     fail "$4: the raised cells revealed at the map's depth: $own of their own frame's, $later of $3 frames on"

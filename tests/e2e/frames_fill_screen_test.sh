@@ -7,6 +7,7 @@
 # into a real terminal must show the last frame and nothing of the frames
 # before; and the preview's marks must stand alone on their line.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/frame_maps.sh"
 zemta_view=${ZEMTA_VIEW:?path of zemta-view}
 work=$e2e_work
 cd "$work" || exit 1
@@ -28,26 +29,6 @@ awk 'BEGIN {
   }
 }' >tall.raw
 
-# The rows of each frame of a frame map, one count a line.
-frame_rows() { awk 'BEGIN { RS = "\r\n"; n = 0 } $0 == "\f" { print n; n = 0; next } $0 != "" { n++ } END { print n }' "$1"; }
-
-# The share of the map's raised cells, away from a change of depth, that
-# the reveal gives at depth 3, row by row in step within each frame.
-raised_share() {  # map reveal
-  awk 'BEGIN { RS = "\r\n" }
-    NR == FNR { if ($0 == "\f") f++; else want[f, r[f]++] = $0; next }
-    $0 == "\f" { g++; s = 0; next }
-    {
-      line = want[g, s++]
-      for (c = 2; c < length(line); c++) {
-        if (substr(line, c - 1, 3) != "333") continue
-        total++
-        if (substr($0, c, 1) == 3) same++
-      }
-    }
-    END { printf "%d", total ? 100 * same / total : 0 }' "$1" "$2"
-}
-
 want_rows=$(frame_rows tall.raw | tr '\n' ' ')
 for options in "-w79" "-w79 -fy" "-w80" "-w80 -fy" "-w60 -s255 -fy" "-w30 -s255"; do
   # shellcheck disable=SC2086  # the options are words
@@ -55,8 +36,9 @@ for options in "-w79" "-w79 -fy" "-w80" "-w80 -fy" "-w60 -s255 -fy" "-w30 -s255"
   "$zemta_view" --reveal=map tall.3d >tall-reveal.raw || fail "$options: the reveal failed"
   got_rows=$(frame_rows tall-reveal.raw | tr '\n' ' ')
   [ "$got_rows" = "$want_rows" ] || fail "$options: the frames read back have $got_rows rows, the map's $want_rows"
-  share=$(raised_share tall.raw tall-reveal.raw)
-  [ "$share" -ge 95 ] || fail "$options: $share% of the raised cells read back raised"
+  # Every raised cell of the map is at depth 3.
+  read -r share _ < <(frame_agreement tall.raw tall-reveal.raw 0 raised)
+  awk -v s="$share" 'BEGIN { exit !(s >= 0.95) }' || fail "$options: $share of the raised cells read back raised"
 done
 
 # The file through a real terminal: the last frame's five rows under the
