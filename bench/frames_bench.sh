@@ -14,14 +14,8 @@
 # Environment: ZEMTA (the program, default $BUILD/zemta, BUILD being make's
 # build directory, default build), BENCH_RUNS, BENCH_KEEP=1 keeps the
 # working directory.
-set -euo pipefail
-export LC_ALL=C
-
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-source "$here/lib.sh"
-zemta=$(realpath "${ZEMTA:-$root/${BUILD:-build}/zemta}")
-runs=${BENCH_RUNS:-5}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+zemta=$(bench_program ZEMTA zemta)
 frames=1000
 rows=$((frames * 24))
 

@@ -1,5 +1,21 @@
 # Helpers the benchmark scripts share. The caller makes `work`, the working
 # directory every run writes its error output into, with bench_workdir.
+#
+# Sourcing it sets what every bench starts with: stop at the first failure,
+# the C locale, `here` (the bench folder), `root` (the source tree) and
+# `runs` (BENCH_RUNS, default 5).
+set -euo pipefail
+export LC_ALL=C
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+runs=${BENCH_RUNS:-5}
+
+# The full name of a built program: the one named in the environment
+# variable VARIABLE, else NAME in make's build directory (BUILD, default
+# build).
+bench_program() {  # VARIABLE NAME
+  realpath "${!1:-$root/${BUILD:-build}/$2}"
+}
 
 # Makes the working directory `work` (named after the bench) and the name
 # `socket` of the bench's own tmux server, and removes both on the way out;

@@ -17,14 +17,8 @@
 #
 # Environment: ZEMTA_MAP (default $BUILD/zemta-map, BUILD being make's build
 # directory, default build), BENCH_RUNS, BENCH_KEEP=1 keeps the directory.
-set -euo pipefail
-export LC_ALL=C
-
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-source "$here/lib.sh"
-map=$(realpath "${ZEMTA_MAP:-$root/${BUILD:-build}/zemta-map}")
-runs=${BENCH_RUNS:-5}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+map=$(bench_program ZEMTA_MAP zemta-map)
 
 # ImageMagick is the peer and makes the pictures; GNU time reads the memory.
 bash "$root/scripts/setup.sh" imagemagick time

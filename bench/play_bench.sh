@@ -17,14 +17,8 @@
 # Environment: ZEMTA_VIEW (the program, default $BUILD/zemta-view, BUILD
 # being make's build directory, default build), BENCH_RUNS,
 # BENCH_PLAY_SECONDS, BENCH_KEEP=1 keeps the working directory.
-set -euo pipefail
-export LC_ALL=C
-
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-source "$here/lib.sh"
-view=$(realpath "${ZEMTA_VIEW:-$root/${BUILD:-build}/zemta-view}")
-runs=${BENCH_RUNS:-5}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+view=$(bench_program ZEMTA_VIEW zemta-view)
 play_seconds=${BENCH_PLAY_SECONDS:-5}
 frames=100
 

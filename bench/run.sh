@@ -22,16 +22,10 @@
 # Environment: ZEMTA (the program, default $BUILD/zemta, BUILD being make's
 # build directory, default build), BENCH_RUNS, BENCH_KEEP=1 keeps the
 # working directory.
-set -euo pipefail
-export LC_ALL=C
-
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-source "$here/lib.sh"
-zemta=$(realpath "${ZEMTA:-$root/${BUILD:-build}/zemta}")
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+zemta=$(bench_program ZEMTA zemta)
 # Built beside zemta from the same sources.
 zemta_one=$(dirname "$zemta")/zemta-one-thread
-runs=${BENCH_RUNS:-5}
 small=100000
 large=1000000
 

@@ -17,15 +17,9 @@
 # Environment: ZEMTA, ZEMTA_VIEW (the programs, default $BUILD/zemta and
 # $BUILD/zemta-view, BUILD being make's build directory, default build),
 # BENCH_RUNS, BENCH_KEEP=1 keeps the working directory.
-set -euo pipefail
-export LC_ALL=C
-
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-source "$here/lib.sh"
-zemta=$(realpath "${ZEMTA:-$root/${BUILD:-build}/zemta}")
-view=$(realpath "${ZEMTA_VIEW:-$root/${BUILD:-build}/zemta-view}")
-runs=${BENCH_RUNS:-5}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+zemta=$(bench_program ZEMTA zemta)
+view=$(bench_program ZEMTA_VIEW zemta-view)
 small=100000
 large=1000000
 
