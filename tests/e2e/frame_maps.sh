@@ -1,6 +1,23 @@
 # Reading frame maps in the end-to-end tests: a map's frames end at a line
 # of a form feed alone, and every line ends with CR LF. Source it.
 
+# Writes a frame map: frames of the given heights, COLUMNS wide, each
+# cell's depth the awk expression DEPTH of f (the frame), r (the row) and c
+# (the column), f and r counted from 1, c from 0.
+make_frame_map() {  # "HEIGHT..." COLUMNS DEPTH
+  awk -v heights="$1" -v columns="$2" 'BEGIN {
+    frames = split(heights, height, " ")
+    for (f = 1; f <= frames; f++) {
+      if (f > 1) printf "\f\r\n"
+      for (r = 1; r <= height[f]; r++) {
+        row = ""
+        for (c = 0; c < columns; c++) row = row ('"$3"')
+        printf "%s\r\n", row
+      }
+    }
+  }'
+}
+
 # The rows of each frame of a frame map, one count a line.
 frame_rows() {  # map
   awk 'BEGIN { RS = "\r\n"; n = 0 } $0 == "\f" { print n; n = 0; next } $0 != "" { n++ } END { print n }' "$1"

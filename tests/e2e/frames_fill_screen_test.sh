@@ -16,18 +16,7 @@ cd "$work" || exit 1
 # row is raised at 3 over 6 columns that move with the row and the frame,
 # its first row too, so that a row left over from another frame, or one
 # lost, puts the frame's rows out of step with the map.
-awk 'BEGIN {
-  split("24 10 24 5", heights, " ")
-  for (f = 1; f <= 4; f++) {
-    if (f > 1) printf "\f\r\n"
-    for (r = 1; r <= heights[f]; r++) {
-      row = ""
-      start = 1 + (r * 2 + f * 5) % 10
-      for (c = 0; c < 17; c++) row = row ((c >= start && c < start + 6) ? 3 : 0)
-      printf "%s\r\n", row
-    }
-  }
-}' >tall.raw
+make_frame_map "24 10 24 5" 17 '(c >= 1 + (r * 2 + f * 5) % 10 && c < 7 + (r * 2 + f * 5) % 10) ? 3 : 0' >tall.raw
 
 want_rows=$(frame_rows tall.raw | tr '\n' ' ')
 for options in "-w79" "-w79 -fy" "-w80" "-w80 -fy" "-w60 -s255 -fy" "-w30 -s255"; do

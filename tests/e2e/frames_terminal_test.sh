@@ -4,21 +4,12 @@
 # before left below it, and zemta-view reads the file as one frame per
 # frame of the map.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/frame_maps.sh"
 zemta_view=${ZEMTA_VIEW:?path of zemta-view}
 
 # Frames of 10, 20 and 4 rows, a plateau of depth 3 moving right.
 map="$e2e_work/FRAMES.RAW"
-awk 'BEGIN {
-  split("10 20 4", heights, " ")
-  for (f = 1; f <= 3; f++) {
-    if (f > 1) printf "\f\r\n"
-    for (r = 1; r <= heights[f]; r++) {
-      row = ""
-      for (c = 0; c < 50; c++) row = row ((r > 1 && c >= 8 * f && c < 8 * f + 12) ? 3 : 0)
-      printf "%s\r\n", row
-    }
-  }
-}' >"$map"
+make_frame_map "10 20 4" 50 '(r > 1 && c >= 8 * f && c < 8 * f + 12) ? 3 : 0' >"$map"
 
 out="$e2e_work/FRAMES.3D"
 e2e_start frames "$zemta" "$map" "$out" -w60 --steady --seed 9
